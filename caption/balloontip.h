@@ -1,0 +1,56 @@
+#pragma once
+
+#include "caption/balloonshape.h"
+
+#include <QColor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QWidget>
+
+namespace caption {
+
+// A speech balloon that pops up over other windows with its pointer's tip on a screen point.
+class BalloonTip : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultPlacement = 11; // pointer at the right end of the bottom edge
+    static constexpr int MaxTextWidth = 240;
+    static constexpr int Padding = 8;
+
+    // The four colours of the balloon: fill, gloss, inner rim and outer rim.
+    static QColor fillColor() { return QColor(255, 255, 225); }
+    static QColor glossColor() { return QColor(255, 255, 255); }
+    static QColor innerRimColor() { return QColor(255, 192, 192); }
+    static QColor outerRimColor() { return QColor(192, 192, 255); }
+
+    explicit BalloonTip(QWidget *parent = nullptr);
+
+    void setTailPlacement(int placement) { m_placement = placement; }
+    int tailPlacement() const { return m_placement; }
+
+    // Shows the balloon with its pointer's tip at screenPoint. A positive timeout hides it after
+    // that many milliseconds; -1 keeps it up. With closeOnClick a click on it hides it.
+    void popUp(QPoint screenPoint, const QString &text, int timeout = -1, bool closeOnClick = true);
+
+    QString text() const { return m_text; }
+    QPoint tipPosition() const { return m_tipPosition; }
+    BalloonShape shape() const;
+    const QTextDocument &document() const { return m_document; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QSize bodySize() const;
+
+    QTextDocument m_document;
+    QTimer m_hideTimer;
+    QString m_text;
+    QPoint m_tipPosition;
+    int m_placement = DefaultPlacement;
+    bool m_closeOnClick = true;
+};
+
+} // namespace caption

@@ -1,0 +1,48 @@
+#include "caption/captionstyle.h"
+
+#include "platform/desktop.h"
+
+#include <QStringList>
+
+namespace caption {
+
+QString balloonStyleSheet()
+{
+    static const char *const rules[] = {
+        "body { font-size: 9pt; color: black; font-family: 宋体, Verdana; }",
+        "p { font-size: 9pt; color: black; font-family: 宋体, Verdana; }",
+        "h1 { font-size: 14pt; color: black; font-family: 宋体, Verdana; font-weight: bold; }",
+        "h2 { font-size: 13pt; color: #ff9900; font-family: 宋体, Verdana; font-weight: bold; }",
+        "h3 { font-size: 12pt; color: #ff9900; font-family: 宋体, Arial; font-weight: bold; }",
+        "h4 { font-size: 10pt; color: black; font-family: 宋体, Verdana; font-weight: bold; }",
+        "h5 { font-size: 9pt; color: #ff9900; font-family: 宋体, Verdana; font-weight: bold; }",
+        "h6 { font-size: 65%; color: #626262; font-family: 宋体, Verdana; font-weight: normal; }",
+        "pre { font-size: 9pt; font-family: 宋体, Courier; background-color: #fbedbb; }",
+        "code { color: #990000; font-family: 宋体, Arial; }",
+        "a:link { color: blue; text-decoration: none; }",
+        "a:hover { color: blue; text-decoration: underline; }",
+        "sub { font-size: 65%; vertical-align: bottom; }",
+        "sup { font-size: 65%; vertical-align: top; }",
+        "big { font-size: 125%; }",
+        "small { font-size: 75%; }",
+        ".comment { color: green; }",
+    };
+    QString sheet;
+    for (const char *rule : rules)
+        sheet += QString::fromUtf8(rule) + QLatin1String("\r\n");
+    return sheet;
+}
+
+QString captionHtml(const QString &plainText)
+{
+    const QStringList lines = platform::normalizeLineBreaks(plainText).split(QLatin1Char('\n'));
+    QStringList escaped;
+    escaped.reserve(lines.size());
+    for (const QString &line : lines)
+        escaped << line.toHtmlEscaped();
+    // Runs of blanks are kept as typed.
+    return QLatin1String("<body style=\"white-space: pre-wrap\">")
+        + escaped.join(QLatin1String("<br/>")) + QLatin1String("</body>");
+}
+
+} // namespace caption

@@ -1,0 +1,47 @@
+#include "platform/desktop.h"
+
+#include <QCursor>
+#include <QMessageBox>
+#include <QThread>
+
+namespace platform {
+
+namespace {
+
+void showMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    QMessageBox box(icon, title, normalizeLineBreaks(text), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+} // namespace
+
+QPoint pointerPosition()
+{
+    return QCursor::pos();
+}
+
+void showInformation(QWidget *parent, const QString &title, const QString &text)
+{
+    showMessage(parent, QMessageBox::Information, title, text);
+}
+
+void showWarning(QWidget *parent, const QString &title, const QString &text)
+{
+    showMessage(parent, QMessageBox::Warning, title, text);
+}
+
+void pause(int milliseconds)
+{
+    QThread::msleep(milliseconds);
+}
+
+QString normalizeLineBreaks(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+
+// Where the mouse pointer is now, in screen pixels.
+QPoint pointerPosition();
+
+// A modal message box with an information icon and one OK button. CR LF shows as one line break.
+void showInformation(QWidget *parent, const QString &title, const QString &text);
+
+// A modal message box with a warning icon and one OK button.
+void showWarning(QWidget *parent, const QString &title, const QString &text);
+
+// Waits that many milliseconds.
+void pause(int milliseconds);
+
+// Line breaks as the widgets expect them: CR LF and lone CR become LF.
+QString normalizeLineBreaks(QString text);
+
+} // namespace platform

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace platform {
+
+// Maps the face names the window design uses (宋体 for Chinese, Verdana, Arial and Courier for
+// Latin text) to faces that are installed here, so captions never fall back to empty boxes.
+void mapDesignFonts();
+
+} // namespace platform

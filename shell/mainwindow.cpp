@@ -1,0 +1,79 @@
+#include "shell/mainwindow.h"
+
+#include "caption/balloontip.h"
+#include "caption/captioncomposer.h"
+#include "caption/placementbuttons.h"
+#include "pictures/picturebox.h"
+#include "platform/desktop.h"
+#include "platform/fileio.h"
+#include "shell/studio.h"
+#include "shell/usagehelp.h"
+
+#include <QGroupBox>
+#include <QIcon>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace shell {
+
+MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
+    : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("墨蝉表情编辑器"));
+    QIcon icon;
+    for (int size : { 16, 24, 32 })
+        icon.addFile(QStringLiteral(":/assets/icon-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
+    setFixedSize(ClientSize);
+    move(50, 50);
+
+    // Created first so that it lies behind the controls drawn over its frame.
+    auto *frame = new QGroupBox(this);
+    frame->setObjectName(QStringLiteral("分组框1"));
+    frame->setGeometry(8, 8, 336, 192);
+
+    auto *captionEdit = new QPlainTextEdit(this);
+    captionEdit->setObjectName(QStringLiteral("编辑框3"));
+    captionEdit->setGeometry(16, 24, 320, 104);
+    captionEdit->setPlainText(platform::normalizeLineBreaks(studio::welcomeText()));
+
+    QPushButton *addCaption = addButton("按钮1", QStringLiteral("添加信息"), { 16, 136, 80, 24 }, this);
+    addButton("按钮2", QStringLiteral("导入图片"), { 96, 136, 80, 24 }, this);
+    addButton("按钮3", QStringLiteral("保存图片"), { 176, 136, 80, 24 }, this);
+    QPushButton *help = addButton("按钮4", QStringLiteral("使用帮助"), { 248, 128, 80, 24 }, frame);
+
+    m_balloon = new caption::BalloonTip(this);
+    m_balloon->setObjectName(QStringLiteral("气球提示框1"));
+    caption::createPlacementButtons(this, m_balloon);
+
+    const QByteArray sample = platform::readWholeFile(QStringLiteral(":/assets/sample.bmp"));
+    auto *picture = new pictures::PictureBox(this);
+    picture->setObjectName(QStringLiteral("图片框1"));
+    picture->setGeometry(8, 208, 336, 200);
+    picture->setPicture(sample);
+    auto *cover = new pictures::PictureBox(picture);
+    cover->setObjectName(QStringLiteral("图片框2"));
+    cover->setGeometry(0, 0, 336, 200);
+    cover->setPicture(sample);
+
+    m_composer = new caption::CaptionComposer({ picture, cover, captionEdit, m_balloon }, composite,
+                                              this);
+    connect(addCaption, &QPushButton::clicked, m_composer,
+            &caption::CaptionComposer::addAtFixedPoint);
+    connect(cover, &pictures::PictureBox::leftButtonPressed, m_composer,
+            &caption::CaptionComposer::addAtPointer);
+    connect(help, &QPushButton::clicked, this, [this] { showUsageHelp(this); });
+}
+
+MainWindow::~MainWindow() = default;
+
+QPushButton *MainWindow::addButton(const char *name, const QString &caption, const QRect &rect,
+                                   QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setGeometry(rect);
+    return button;
+}
+
+} // namespace shell
