@@ -17,7 +17,8 @@ public:
     static constexpr int TailWidth = 14;
     static constexpr int TailInset = 10;
     static constexpr int CornerRadius = 6;
-    static constexpr QSize MinimumBody { 2 * TailInset + TailWidth + 10, 2 * TailInset + TailWidth + 10 };
+    static constexpr QSize MinimumBody { 2 * TailInset + TailWidth + 10,
+                                         2 * TailInset + TailWidth + 10 };
 
     enum Edge { Top = 0, Left = 1, Right = 2, Bottom = 3 };
 

@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextOption>
-
 #include <cmath>
 
 namespace caption {

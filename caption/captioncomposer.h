@@ -25,7 +25,7 @@ public:
     struct Controls
     {
         pictures::PictureBox *picture; // the picture the balloon is shown over
-        pictures::PictureBox *cover;   // covers the picture with the composite
+        pictures::PictureBox *cover; // covers the picture with the composite
         QPlainTextEdit *captionEdit;
         BalloonTip *balloon;
     };

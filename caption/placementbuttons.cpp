@@ -17,7 +17,7 @@ void createPlacementButtons(QWidget *parent, BalloonTip *balloon)
     };
     // Left to right; the caption names the edge first, then the end of that edge.
     static const Placement placements[] = {
-        { "按钮5", "上左", 16, 0 },   { "按钮6", "下左", 56, 9 },  { "按钮8", "上右", 96, 2 },
+        { "按钮5", "上左", 16, 0 },   { "按钮6", "下左", 56, 9 },    { "按钮8", "上右", 96, 2 },
         { "按钮7", "左上", 136, 3 },  { "按钮12", "下右", 176, 11 }, { "按钮11", "左下", 216, 5 },
         { "按钮10", "右上", 256, 6 }, { "按钮9", "右下", 296, 8 },
     };

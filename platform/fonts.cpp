@@ -9,15 +9,17 @@ void mapDesignFonts()
 {
     // Song/Ming faces first; the CJK face also carries the Latin letters a caption may mix in.
     const QStringList song { QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL UMing TW"),
-                             QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Zen Hei") };
+                             QStringLiteral("Noto Serif CJK SC"),
+                             QStringLiteral("WenQuanYi Zen Hei") };
     QFont::insertSubstitutions(QStringLiteral("宋体"), song);
     QFont::insertSubstitutions(QStringLiteral("SimSun"), song);
 
     const QStringList sans { QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans") };
     QFont::insertSubstitutions(QStringLiteral("Verdana"), sans);
     QFont::insertSubstitutions(QStringLiteral("Arial"), sans);
-    QFont::insertSubstitutions(QStringLiteral("Courier"),
-                               { QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono") });
+    QFont::insertSubstitutions(
+        QStringLiteral("Courier"),
+        { QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono") });
 }
 
 } // namespace platform

@@ -1,12 +1,10 @@
 #include "platform/screencapture.h"
 
 #include <QGuiApplication>
-
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <xcb/xcb.h>
 
 namespace platform {
 

@@ -3,11 +3,9 @@
 #include "platform/screencapture.h"
 
 #include <QRect>
-
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 #include <memory>
+#include <xcb/xcb.h>
 
 namespace platform {
 
@@ -17,8 +15,7 @@ struct FreeReply
 {
     void operator()(void *reply) const { std::free(reply); }
 };
-template<typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
+template<typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
 } // namespace
 
@@ -31,7 +28,7 @@ struct WindowControl::Private
     {
         Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
             connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr));
-        return reply ? reply->atom : XCB_ATOM_NONE;
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     QString title(xcb_window_t window) const

@@ -11,7 +11,8 @@ int main(int argc, char *argv[])
 
     // Outlives the window, so capture workers still finishing at exit find it.
     caption::CompositePicture composite;
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&composite] { composite.releaseAtExit(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                     [&composite] { composite.releaseAtExit(); });
 
     shell::MainWindow window(composite);
     window.show();

@@ -37,7 +37,8 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
     captionEdit->setGeometry(16, 24, 320, 104);
     captionEdit->setPlainText(platform::normalizeLineBreaks(studio::welcomeText()));
 
-    QPushButton *addCaption = addButton("按钮1", QStringLiteral("添加信息"), { 16, 136, 80, 24 }, this);
+    QPushButton *addCaption
+        = addButton("按钮1", QStringLiteral("添加信息"), { 16, 136, 80, 24 }, this);
     addButton("按钮2", QStringLiteral("导入图片"), { 96, 136, 80, 24 }, this);
     addButton("按钮3", QStringLiteral("保存图片"), { 176, 136, 80, 24 }, this);
     QPushButton *help = addButton("按钮4", QStringLiteral("使用帮助"), { 248, 128, 80, 24 }, frame);
@@ -56,8 +57,8 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
     cover->setGeometry(0, 0, 336, 200);
     cover->setPicture(sample);
 
-    m_composer = new caption::CaptionComposer({ picture, cover, captionEdit, m_balloon }, composite,
-                                              this);
+    m_composer
+        = new caption::CaptionComposer({ picture, cover, captionEdit, m_balloon }, composite, this);
     connect(addCaption, &QPushButton::clicked, m_composer,
             &caption::CaptionComposer::addAtFixedPoint);
     connect(cover, &pictures::PictureBox::leftButtonPressed, m_composer,

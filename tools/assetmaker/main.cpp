@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-
 #include <cstdio>
 
 namespace {
@@ -110,7 +109,8 @@ QByteArray dib(const QImage &image)
     const int w = image.width(), h = image.height();
     const int maskStride = ((w + 31) / 32) * 4;
     out << quint32(40) << qint32(w) << qint32(2 * h) << quint16(1) << quint16(32) << quint32(0)
-        << quint32(w * h * 4 + maskStride * h) << qint32(0) << qint32(0) << quint32(0) << quint32(0);
+        << quint32(w * h * 4 + maskStride * h) << qint32(0) << qint32(0) << quint32(0)
+        << quint32(0);
     for (int y = h - 1; y >= 0; --y)
         for (int x = 0; x < w; ++x) {
             const QRgb c = image.pixel(x, y);
@@ -158,7 +158,9 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("assets"));
 
-    bool ok = sampleScene().convertToFormat(QImage::Format_RGB888).save(dir.filePath("sample.bmp"), "BMP");
+    bool ok = sampleScene()
+                  .convertToFormat(QImage::Format_RGB888)
+                  .save(dir.filePath("sample.bmp"), "BMP");
     QList<QImage> icons;
     for (int size : { 16, 24, 32 }) {
         icons << tick(size);

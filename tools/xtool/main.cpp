@@ -7,7 +7,6 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <QThread>
-
 #include <cstdio>
 
 int main(int argc, char *argv[])

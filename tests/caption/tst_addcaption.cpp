@@ -1,0 +1,143 @@
+#include "caption/balloontip.h"
+#include "caption/compositepicture.h"
+#include "pictures/picturebox.h"
+#include "platform/fonts.h"
+#include "shell/mainwindow.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using caption::BalloonTip;
+using pictures::PictureBox;
+
+class tst_AddCaption : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void addCaption_data();
+    void addCaption();
+    void placementButtonOnlyStores_data();
+    void placementButtonOnlyStores();
+    void pressOnUncoveredPictureDoesNothing();
+
+private:
+    template<typename T = QWidget> T *control(const char *name) const
+    {
+        return m_window->findChild<T *>(QString::fromUtf8(name));
+    }
+
+    caption::CompositePicture *m_composite = nullptr;
+    shell::MainWindow *m_window = nullptr;
+};
+
+void tst_AddCaption::initTestCase()
+{
+    platform::mapDesignFonts();
+}
+
+void tst_AddCaption::init()
+{
+    m_composite = new caption::CompositePicture;
+    m_window = new shell::MainWindow(*m_composite);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void tst_AddCaption::cleanup()
+{
+    delete m_window;
+    delete m_composite;
+}
+
+void tst_AddCaption::addCaption_data()
+{
+    QTest::addColumn<bool>("atPointer");
+    QTest::addColumn<bool>("editCaption");
+    QTest::addColumn<QString>("caption");
+
+    const QString welcome = QStringLiteral("欢迎访问 - 墨蝉工作室\n网站地址: www.mochan-studio.cn");
+    const QString typed = QStringLiteral("今天好开心\n第二行");
+    QTest::newRow("fixed point, welcome text") << false << false << welcome;
+    QTest::newRow("fixed point, empty") << false << true << QString();
+    QTest::newRow("fixed point, typed") << false << true << typed;
+    QTest::newRow("pointer, welcome text") << true << false << welcome;
+    QTest::newRow("pointer, empty") << true << true << QString();
+    QTest::newRow("pointer, typed") << true << true << typed;
+}
+
+void tst_AddCaption::addCaption()
+{
+    QFETCH(bool, atPointer);
+    QFETCH(bool, editCaption);
+    QFETCH(QString, caption);
+
+    if (editCaption)
+        control<QPlainTextEdit>("编辑框3")->setPlainText(caption);
+    auto *cover = control<PictureBox>("图片框2");
+    auto *balloon = control<BalloonTip>("气球提示框1");
+
+    QPoint expectedTip(500, 500);
+    if (atPointer) {
+        // The balloon goes where the pointer is, not where the press event says.
+        expectedTip = cover->mapToGlobal(QPoint(200, 120));
+        QCursor::setPos(expectedTip);
+        QTRY_COMPARE(QCursor::pos(), expectedTip);
+        QTest::mousePress(cover, Qt::LeftButton, {}, QPoint(20, 30));
+    } else {
+        QCursor::setPos(QPoint(30, 30));
+        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+    }
+
+    QVERIFY(balloon->isVisible());
+    QCOMPARE(balloon->text(), caption);
+    QCOMPARE(balloon->tipPosition(), expectedTip);
+    QCOMPARE(balloon->geometry().topLeft() + balloon->shape().tip(), expectedTip);
+    QVERIFY(!cover->isVisible());
+}
+
+void tst_AddCaption::placementButtonOnlyStores_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("placement");
+    QTest::newRow("上左") << QStringLiteral("按钮5") << 0;
+    QTest::newRow("上右") << QStringLiteral("按钮8") << 2;
+    QTest::newRow("左上") << QStringLiteral("按钮7") << 3;
+    QTest::newRow("左下") << QStringLiteral("按钮11") << 5;
+    QTest::newRow("右上") << QStringLiteral("按钮10") << 6;
+    QTest::newRow("右下") << QStringLiteral("按钮9") << 8;
+    QTest::newRow("下左") << QStringLiteral("按钮6") << 9;
+    QTest::newRow("下右") << QStringLiteral("按钮12") << 11;
+}
+
+void tst_AddCaption::placementButtonOnlyStores()
+{
+    QFETCH(QString, button);
+    QFETCH(int, placement);
+    auto *balloon = control<BalloonTip>("气球提示框1");
+    balloon->setTailPlacement(placement == 0 ? 1 : 0);
+    QTest::mouseClick(m_window->findChild<QPushButton *>(button), Qt::LeftButton);
+    QCOMPARE(balloon->tailPlacement(), placement);
+    QVERIFY(!balloon->isVisible());
+    QVERIFY(control("图片框2")->isVisible());
+    QVERIFY(!m_composite->current());
+}
+
+void tst_AddCaption::pressOnUncoveredPictureDoesNothing()
+{
+    auto *cover = control<PictureBox>("图片框2");
+    auto *picture = control<PictureBox>("图片框1");
+    const QByteArray before = picture->picture();
+    cover->hide();
+    QCursor::setPos(picture->mapToGlobal(QPoint(100, 100)));
+    QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(100, 100));
+    QVERIFY(!control("气球提示框1")->isVisible());
+    QVERIFY(!cover->isVisible());
+    QCOMPARE(picture->picture(), before);
+}
+
+QTEST_MAIN(tst_AddCaption)
+#include "tst_addcaption.moc"

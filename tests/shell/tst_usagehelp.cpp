@@ -1,0 +1,69 @@
+#include "caption/balloontip.h"
+#include "caption/compositepicture.h"
+#include "platform/fonts.h"
+#include "shell/mainwindow.h"
+#include "shell/studio.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+class tst_UsageHelp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void showsModalHelp();
+};
+
+void tst_UsageHelp::showsModalHelp()
+{
+    platform::mapDesignFonts();
+    caption::CompositePicture composite;
+    shell::MainWindow window(composite);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *balloon = window.findChild<caption::BalloonTip *>(QStringLiteral("气球提示框1"));
+    const int placement = balloon->tailPlacement();
+    auto *placementButton = window.findChild<QPushButton *>(QStringLiteral("按钮5"));
+
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QTimer probe;
+    probe.setInterval(20);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        probe.stop();
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = box->standardButtons();
+        // The window behind a modal box takes no clicks.
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          placementButton->mapTo(&window, placementButton->rect().center()));
+        box->button(QMessageBox::Ok)->click();
+    });
+    probe.start();
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("按钮4")), Qt::LeftButton);
+    QTRY_VERIFY(!probe.isActive());
+
+    QCOMPARE(title, QStringLiteral("墨蝉QQ表情编辑器使用帮助:"));
+    const QString expected = QStringLiteral("1.首先导入一张原始图片,点击添加信息\n\n"
+                                            "2.移动信息位置:使用鼠标左键在图片区域\n\n"
+                                            "3.点击即可移动方位满意后可以保存为新图片\n\n"
+                                            "网站主页: ")
+        + studio::homePage() + QStringLiteral("   |   qq: ") + studio::contactNumber()
+        + QLatin1Char('\n');
+    QCOMPARE(text, expected);
+    QVERIFY(studio::homePage().contains(studio::webHost()));
+    QCOMPARE(icon, QMessageBox::Information);
+    QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(balloon->tailPlacement(), placement);
+}
+
+QTEST_MAIN(tst_UsageHelp)
+#include "tst_usagehelp.moc"
