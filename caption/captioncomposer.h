@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPoint>
+#include <functional>
 
 class QPlainTextEdit;
 
@@ -12,15 +14,21 @@ class PictureBox;
 namespace caption {
 
 class BalloonTip;
+class CaptureWorkers;
 class CompositePicture;
 
-// The add-caption operation: uncovers the picture and pops the caption balloon up over it.
+// The add-caption operation: uncovers the picture, pops the caption balloon up over it, and once
+// the screen shows both, captures the picture on a worker thread; the capture becomes the
+// composite picture, which the cover then shows.
 class CaptionComposer : public QObject
 {
     Q_OBJECT
 public:
     // The same spot on the screen wherever the window stands.
     static constexpr QPoint FixedPoint { 500, 500 };
+    // Longest wait for the window system to show the balloon before capturing anyway.
+    static constexpr int MaxScreenWaitMs = 500;
+    static constexpr int JpegQuality = 95;
 
     struct Controls
     {
@@ -32,16 +40,38 @@ public:
 
     CaptionComposer(const Controls &controls, CompositePicture &composite,
                     QObject *parent = nullptr);
+    ~CaptionComposer() override;
 
     void addAtFixedPoint();
     void addAtPointer();
 
+    // Reads an area of the screen in device pixels, on a worker's thread.
+    using ScreenReader = std::function<QImage(const QRect &area)>;
+
+    // Where the screen can be read, captures read it; elsewhere they draw the picture and the
+    // balloon as they show. An empty reader selects drawing.
+    void setScreenReader(ScreenReader reader) { m_readScreen = std::move(reader); }
+
+signals:
+    // A capture has been shown in the cover.
+    void compositeShown();
+    // A capture read nothing; the cover shows its previous picture again.
+    void captureFailed();
+
 private:
     enum class Origin { FixedPoint, Pointer };
     void addCaption(Origin origin);
+    void startCapture(int balloonGeneration);
+    void deliver(QByteArray capture, int balloonGeneration);
+    void show(const QByteArray &composite, int balloonGeneration);
+    void showFailure(int balloonGeneration);
+    void uncover(int balloonGeneration);
 
     Controls m_controls;
     CompositePicture &m_composite;
+    CaptureWorkers *m_workers;
+    int m_balloonGeneration = 0;
+    ScreenReader m_readScreen;
 };
 
 } // namespace caption

@@ -2,7 +2,6 @@
 
 #include <QCursor>
 #include <QMessageBox>
-#include <QThread>
 
 namespace platform {
 
@@ -30,11 +29,6 @@ void showInformation(QWidget *parent, const QString &title, const QString &text)
 void showWarning(QWidget *parent, const QString &title, const QString &text)
 {
     showMessage(parent, QMessageBox::Warning, title, text);
-}
-
-void pause(int milliseconds)
-{
-    QThread::msleep(milliseconds);
 }
 
 QString normalizeLineBreaks(QString text)

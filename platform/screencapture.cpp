@@ -1,6 +1,8 @@
 #include "platform/screencapture.h"
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QWidget>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -92,6 +94,24 @@ QImage readScreenArea(const QRect &area)
         for (int x = 0; x < visible.width(); ++x)
             line[x] |= 0xff000000u;
     }
+    return image;
+}
+
+QImage renderAsShown(QWidget *area, QWidget *overlay)
+{
+    const qreal ratio = area->devicePixelRatioF();
+    QImage image(area->size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    QPainter painter(&image);
+    area->render(&painter);
+    if (overlay && overlay->isVisible()) {
+        const QPoint offset = overlay->mapToGlobal(QPoint()) - area->mapToGlobal(QPoint());
+        const QRegion shape
+            = overlay->mask().isEmpty() ? QRegion(overlay->rect()) : overlay->mask();
+        overlay->render(&painter, offset, shape);
+    }
+    painter.end();
+    image.setDevicePixelRatio(1);
     return image;
 }
 

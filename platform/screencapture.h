@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QRect>
 
+class QWidget;
+
 namespace platform {
 
 // Whether readScreenArea() can see the screen: true on X11, false on Wayland or offscreen.
@@ -16,5 +18,10 @@ void syncWithWindowSystem();
 // Reads an area of the screen, in device pixels, windows over it included, on a connection of
 // its own: safe on any thread. Parts outside the screen are black; null when nothing could be read.
 QImage readScreenArea(const QRect &area);
+
+// For platforms whose screen cannot be read: the widget as it shows now, its visible children
+// included, with an overlay window (if shown) drawn over it at its on-screen offset, within the
+// overlay's mask. Call on the GUI thread.
+QImage renderAsShown(QWidget *area, QWidget *overlay);
 
 } // namespace platform

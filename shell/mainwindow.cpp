@@ -63,6 +63,10 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
             &caption::CaptionComposer::addAtFixedPoint);
     connect(cover, &pictures::PictureBox::leftButtonPressed, m_composer,
             &caption::CaptionComposer::addAtPointer);
+    connect(m_composer, &caption::CaptionComposer::captureFailed, this, [this] {
+        platform::showWarning(this, studio::programName(),
+                              QStringLiteral("无法截取图片区域,图片没有改变。"));
+    });
     connect(help, &QPushButton::clicked, this, [this] { showUsageHelp(this); });
 }
 

@@ -5,6 +5,12 @@
 // The studio's own addresses, shown in the welcome caption and the usage help.
 namespace studio {
 
+// The name the program calls itself in its dialogs and message boxes.
+inline QString programName()
+{
+    return QStringLiteral("墨蝉QQ表情编辑器");
+}
+
 inline QString webHost()
 {
     return QStringLiteral("www.mochan-studio.cn");

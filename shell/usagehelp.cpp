@@ -7,7 +7,7 @@ namespace shell {
 
 QString usageHelpTitle()
 {
-    return QStringLiteral("墨蝉QQ表情编辑器使用帮助:");
+    return studio::programName() + QStringLiteral("使用帮助:");
 }
 
 QString usageHelpText()

@@ -3,12 +3,10 @@
 #include "platform/fonts.h"
 #include "shell/mainwindow.h"
 #include "shell/studio.h"
+#include "support/messageboxwatcher.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 class tst_UsageHelp : public QObject
 {
@@ -28,40 +26,26 @@ void tst_UsageHelp::showsModalHelp()
     const int placement = balloon->tailPlacement();
     auto *placementButton = window.findChild<QPushButton *>(QStringLiteral("按钮5"));
 
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    QTimer probe;
-    probe.setInterval(20);
-    connect(&probe, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        probe.stop();
-        title = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        buttons = box->standardButtons();
+    const MessageBoxWatcher watcher([&](QMessageBox *) {
         // The window behind a modal box takes no clicks.
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
                           placementButton->mapTo(&window, placementButton->rect().center()));
-        box->button(QMessageBox::Ok)->click();
     });
-    probe.start();
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("按钮4")), Qt::LeftButton);
-    QTRY_VERIFY(!probe.isActive());
 
-    QCOMPARE(title, QStringLiteral("墨蝉QQ表情编辑器使用帮助:"));
+    QCOMPARE(watcher.seen().size(), 1);
+    const MessageBoxWatcher::Seen &box = watcher.seen().first();
+    QCOMPARE(box.title, QStringLiteral("墨蝉QQ表情编辑器使用帮助:"));
     const QString expected = QStringLiteral("1.首先导入一张原始图片,点击添加信息\n\n"
                                             "2.移动信息位置:使用鼠标左键在图片区域\n\n"
                                             "3.点击即可移动方位满意后可以保存为新图片\n\n"
                                             "网站主页: ")
         + studio::homePage() + QStringLiteral("   |   qq: ") + studio::contactNumber()
         + QLatin1Char('\n');
-    QCOMPARE(text, expected);
+    QCOMPARE(box.text, expected);
     QVERIFY(studio::homePage().contains(studio::webHost()));
-    QCOMPARE(icon, QMessageBox::Information);
-    QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(balloon->tailPlacement(), placement);
 }
 

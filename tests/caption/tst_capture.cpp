@@ -1,0 +1,327 @@
+#include "caption/balloonshape.h"
+#include "caption/balloontip.h"
+#include "caption/captioncomposer.h"
+#include "caption/compositepicture.h"
+#include "pictures/picturebox.h"
+#include "platform/fonts.h"
+#include "shell/mainwindow.h"
+#include "support/messageboxwatcher.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+using caption::BalloonShape;
+using caption::BalloonTip;
+using caption::CaptionComposer;
+using pictures::PictureBox;
+
+namespace {
+
+// JPEG at quality 95 keeps flat colours within a few steps.
+bool near(QColor a, QColor b, int tolerance = 24)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Where the pointer runs from its tip towards the balloon's body.
+QPoint inward(int placement)
+{
+    static const QPoint directions[] = { { 0, 1 }, { 1, 0 }, { -1, 0 }, { 0, -1 } };
+    return directions[placement / 3];
+}
+
+// A point well inside the pointer, near its base, relative to the tip.
+QPoint insidePointer(int placement)
+{
+    const int depth = BalloonShape::TailLength - 3;
+    const int spread = depth * BalloonShape::TailWidth / BalloonShape::TailLength;
+    const int end = placement % 3;
+    const int along = end == 0 ? spread / 2 : end == 2 ? -spread / 2 : 0;
+    const QPoint in = inward(placement);
+    return in * depth + QPoint(in.y(), in.x()) * along * (in.x() + in.y());
+}
+
+// Keeps every core busy until destroyed.
+class CpuLoad
+{
+public:
+    CpuLoad()
+    {
+        for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+            m_threads.emplace_back([this] {
+                volatile unsigned long spin = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~CpuLoad()
+    {
+        m_stop = true;
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_stop { false };
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace
+
+class tst_Capture : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void compositeShowsBalloon_data();
+    void compositeShowsBalloon();
+    void everyCaptureUnderLoad();
+    void twoQuickCaptions();
+    void screenAndRenderingAgree();
+    void failedCaptureKeepsPicture();
+    void closingWithWorkersInFlight();
+
+private:
+    template<typename T = QWidget> T *control(const char *name) const
+    {
+        return m_window->findChild<T *>(QString::fromUtf8(name));
+    }
+    // Presses on the picture at a point of the picture box, as a user would.
+    void pressOnPicture(QPoint at);
+    // Checks the composite against the balloon's pointer at tip, and the sample away from it.
+    bool compositeShowsBalloonAt(QPoint tip, int placement, QString *why) const;
+
+    caption::CompositePicture *m_composite = nullptr;
+    shell::MainWindow *m_window = nullptr;
+    QImage m_sample;
+};
+
+void tst_Capture::initTestCase()
+{
+    platform::mapDesignFonts();
+    QVERIFY(m_sample.load(QStringLiteral(":/assets/sample.bmp")));
+}
+
+void tst_Capture::init()
+{
+    m_composite = new caption::CompositePicture;
+    m_window = new shell::MainWindow(*m_composite);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void tst_Capture::cleanup()
+{
+    m_composite->releaseAtExit();
+    delete m_window;
+    delete m_composite;
+}
+
+void tst_Capture::pressOnPicture(QPoint at)
+{
+    auto *cover = control<PictureBox>("图片框2");
+    QCursor::setPos(cover->mapToGlobal(at));
+    QTRY_COMPARE(QCursor::pos(), cover->mapToGlobal(at));
+    QTest::mousePress(cover, Qt::LeftButton, {}, at);
+}
+
+bool tst_Capture::compositeShowsBalloonAt(QPoint tip, int placement, QString *why) const
+{
+    const auto stored = m_composite->current();
+    if (!stored) {
+        *why = QStringLiteral("no composite");
+        return false;
+    }
+    const QImage shot = QImage::fromData(*stored, "JPG");
+    if (shot.size() != QSize(336, 200)) {
+        *why = QStringLiteral("composite is not a JPEG of the picture box");
+        return false;
+    }
+    // The pointer is filled up to near its tip, and just past the tip the picture shows.
+    const QColor inPointer = shot.pixelColor(tip + insidePointer(placement));
+    const QPoint pastTip = tip - inward(placement) * 4;
+    if (!near(inPointer, BalloonTip::fillColor())
+        || !near(shot.pixelColor(pastTip), m_sample.pixelColor(pastTip))) {
+        *why = QStringLiteral("no balloon: %1 in the pointer, %2 past its tip")
+                   .arg(inPointer.name(), shot.pixelColor(pastTip).name());
+        return false;
+    }
+    // Away from the balloon the picture is the sample, clipped from its top-left corner.
+    auto *picture = control<PictureBox>("图片框1");
+    const QRect balloon(picture->mapFromGlobal(control("气球提示框1")->pos()),
+                        control("气球提示框1")->size());
+    for (QPoint away : { QPoint(4, 4), QPoint(331, 4), QPoint(4, 195), QPoint(331, 195) }) {
+        if (balloon.adjusted(-8, -8, 8, 8).contains(away))
+            continue;
+        if (!near(shot.pixelColor(away), m_sample.pixelColor(away))) {
+            *why = QStringLiteral("picture differs from the sample at %1,%2")
+                       .arg(away.x())
+                       .arg(away.y());
+            return false;
+        }
+    }
+    return true;
+}
+
+void tst_Capture::compositeShowsBalloon_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("placement");
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("上左") << QStringLiteral("按钮5") << 0 << QPoint(60, 40);
+    QTest::newRow("上右") << QStringLiteral("按钮8") << 2 << QPoint(280, 40);
+    QTest::newRow("左上") << QStringLiteral("按钮7") << 3 << QPoint(40, 60);
+    QTest::newRow("左下") << QStringLiteral("按钮11") << 5 << QPoint(40, 150);
+    QTest::newRow("右上") << QStringLiteral("按钮10") << 6 << QPoint(290, 100);
+    QTest::newRow("右下") << QStringLiteral("按钮9") << 8 << QPoint(296, 150);
+    QTest::newRow("下左") << QStringLiteral("按钮6") << 9 << QPoint(60, 160);
+    QTest::newRow("下右") << QStringLiteral("按钮12") << 11 << QPoint(280, 160);
+}
+
+void tst_Capture::compositeShowsBalloon()
+{
+    QFETCH(QString, button);
+    QFETCH(int, placement);
+    QFETCH(QPoint, at);
+    auto *cover = control<PictureBox>("图片框2");
+    QSignalSpy shown(m_window->findChild<CaptionComposer *>(), &CaptionComposer::compositeShown);
+
+    QTest::mouseClick(m_window->findChild<QPushButton *>(button), Qt::LeftButton);
+    pressOnPicture(at);
+    QVERIFY(!cover->isVisible());
+    QTRY_COMPARE(shown.size(), 1);
+
+    QVERIFY(cover->isVisible());
+    QCOMPARE(cover->picture(), m_composite->current().value());
+    QString why;
+    QVERIFY2(compositeShowsBalloonAt(at, placement, &why), qPrintable(why));
+    // The cover shows the balloon now, so the balloon window has gone.
+    QVERIFY(!control("气球提示框1")->isVisible());
+    QCOMPARE(m_composite->releaseCount(), 0);
+}
+
+void tst_Capture::everyCaptureUnderLoad()
+{
+    auto *composer = m_window->findChild<CaptionComposer *>();
+    QSignalSpy shown(composer, &CaptionComposer::compositeShown);
+    const struct
+    {
+        const char *button;
+        int placement;
+        QPoint at;
+    } rows[] = { { "按钮5", 0, { 60, 40 } },
+                 { "按钮9", 8, { 296, 150 } },
+                 { "按钮7", 3, { 40, 60 } },
+                 { "按钮12", 11, { 280, 160 } } };
+
+    const CpuLoad load;
+    int misses = 0;
+    QStringList reasons;
+    for (int i = 0; i < 200; ++i) {
+        const auto &row = rows[i % 4];
+        QTest::mouseClick(control<QPushButton>(row.button), Qt::LeftButton);
+        pressOnPicture(row.at);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), i + 1, 10000);
+        QString why;
+        if (!compositeShowsBalloonAt(row.at, row.placement, &why)) {
+            ++misses;
+            reasons << why;
+        }
+    }
+    QVERIFY2(misses == 0,
+             qPrintable(QStringLiteral("%1 of 200 captures missed the balloon: %2")
+                            .arg(misses)
+                            .arg(reasons.join(QLatin1String("; ")))));
+    QCOMPARE(m_composite->releaseCount(), 199);
+}
+
+void tst_Capture::twoQuickCaptions()
+{
+    auto *composer = m_window->findChild<CaptionComposer *>();
+    QSignalSpy shown(composer, &CaptionComposer::compositeShown);
+    QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+    pressOnPicture({ 200, 120 });
+    QTRY_COMPARE(shown.size(), 2);
+
+    QVERIFY(control("图片框2")->isVisible());
+    QCOMPARE(control<PictureBox>("图片框2")->picture(), m_composite->current().value());
+    QCOMPARE(m_composite->releaseCount(), 1);
+    QVERIFY(!control("气球提示框1")->isVisible());
+}
+
+void tst_Capture::screenAndRenderingAgree()
+{
+    auto *composer = m_window->findChild<CaptionComposer *>();
+    QSignalSpy shown(composer, &CaptionComposer::compositeShown);
+    control<QPlainTextEdit>("编辑框3")->setPlainText(QStringLiteral("同一个画面\nsame scene"));
+
+    QImage captures[2];
+    for (bool readsScreen : { true, false }) {
+        if (!readsScreen)
+            composer->setScreenReader({});
+        pressOnPicture({ 250, 150 });
+        QTRY_COMPARE(shown.size(), readsScreen ? 1 : 2);
+        captures[readsScreen] = QImage::fromData(m_composite->current().value(), "JPG");
+    }
+    QCOMPARE(captures[0].size(), captures[1].size());
+    qint64 difference = 0;
+    for (int y = 0; y < captures[0].height(); ++y)
+        for (int x = 0; x < captures[0].width(); ++x) {
+            const QColor a = captures[0].pixelColor(x, y), b = captures[1].pixelColor(x, y);
+            QVERIFY2(near(a, b, 32), qPrintable(QStringLiteral("at %1,%2").arg(x).arg(y)));
+            difference += qAbs(a.red() - b.red()) + qAbs(a.green() - b.green())
+                + qAbs(a.blue() - b.blue());
+        }
+    QVERIFY(difference / (captures[0].width() * captures[0].height()) <= 2);
+}
+
+void tst_Capture::failedCaptureKeepsPicture()
+{
+    auto *composer = m_window->findChild<CaptionComposer *>();
+    auto *cover = control<PictureBox>("图片框2");
+    QSignalSpy shown(composer, &CaptionComposer::compositeShown);
+    QSignalSpy failed(composer, &CaptionComposer::captureFailed);
+    pressOnPicture({ 200, 100 });
+    QTRY_COMPARE(shown.size(), 1);
+    const QByteArray before = cover->picture();
+
+    composer->setScreenReader([](const QRect &) { return QImage(); });
+    const MessageBoxWatcher watcher;
+    pressOnPicture({ 100, 100 });
+    QTRY_COMPARE(failed.size(), 1);
+    QTRY_COMPARE(watcher.seen().size(), 1);
+    QCOMPARE(watcher.seen().first().icon, QMessageBox::Warning);
+    QCOMPARE(watcher.seen().first().title, QStringLiteral("墨蝉QQ表情编辑器"));
+    QVERIFY(cover->isVisible());
+    QCOMPARE(cover->picture(), before);
+    QCOMPARE(m_composite->current().value(), before);
+    QCOMPARE(shown.size(), 1);
+}
+
+void tst_Capture::closingWithWorkersInFlight()
+{
+    for (int round = 0; round < 20; ++round) {
+        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+        pressOnPicture({ 100 + round, 100 });
+        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+        // Let some of the waits end and their workers start before the window goes.
+        QTest::qWait(round % 4 * 5);
+        // As at exit: the exit hook runs, then the window is destroyed.
+        m_composite->releaseAtExit();
+        delete m_window;
+        m_window = nullptr;
+        QVERIFY(!m_composite->current());
+        delete m_composite;
+        init();
+    }
+}
+
+QTEST_MAIN(tst_Capture)
+#include "tst_capture.moc"
