@@ -3,21 +3,27 @@
 #include <QByteArray>
 #include <QPixmap>
 #include <QWidget>
+#include <memory>
+
+class QBuffer;
+class QMovie;
 
 namespace pictures {
 
 // A box that shows an encoded picture from its top-left corner, clipped to the box, and gives
-// back exactly the bytes it was given.
+// back exactly the bytes it was given. Animated pictures play.
 class PictureBox : public QWidget
 {
     Q_OBJECT
 public:
     explicit PictureBox(QWidget *parent = nullptr);
+    ~PictureBox() override;
 
     void setPicture(const QByteArray &encoded);
     QByteArray picture() const { return m_encoded; }
+    bool isAnimated() const { return m_movie != nullptr; }
 
-    // Whether the bytes decode to a picture this box can show.
+    // Whether the bytes hold a whole picture this box can show.
     static bool canShow(const QByteArray &encoded);
 
 signals:
@@ -30,6 +36,8 @@ protected:
 private:
     QByteArray m_encoded;
     QPixmap m_pixmap;
+    std::unique_ptr<QBuffer> m_movieData;
+    std::unique_ptr<QMovie> m_movie;
 };
 
 } // namespace pictures

@@ -4,7 +4,9 @@
 #include "caption/captioncomposer.h"
 #include "caption/placementbuttons.h"
 #include "pictures/picturebox.h"
+#include "pictures/picturefiles.h"
 #include "platform/desktop.h"
+#include "platform/filedialog.h"
 #include "platform/fileio.h"
 #include "shell/studio.h"
 #include "shell/usagehelp.h"
@@ -39,8 +41,8 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
 
     QPushButton *addCaption
         = addButton("按钮1", QStringLiteral("添加信息"), { 16, 136, 80, 24 }, this);
-    addButton("按钮2", QStringLiteral("导入图片"), { 96, 136, 80, 24 }, this);
-    addButton("按钮3", QStringLiteral("保存图片"), { 176, 136, 80, 24 }, this);
+    QPushButton *import = addButton("按钮2", QStringLiteral("导入图片"), { 96, 136, 80, 24 }, this);
+    QPushButton *save = addButton("按钮3", QStringLiteral("保存图片"), { 176, 136, 80, 24 }, this);
     QPushButton *help = addButton("按钮4", QStringLiteral("使用帮助"), { 248, 128, 80, 24 }, frame);
 
     m_balloon = new caption::BalloonTip(this);
@@ -56,6 +58,21 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
     cover->setObjectName(QStringLiteral("图片框2"));
     cover->setGeometry(0, 0, 336, 200);
     cover->setPicture(sample);
+
+    const platform::FileDialog::Design dialogDesign {
+        QStringLiteral("通用对话框1"),
+        studio::programName(),
+        QStringLiteral("表情"),
+        QStringLiteral("图片文件(*.jpg ; *.gif)"),
+        // Everything the picture boxes show, so that no picture of the user's is hidden.
+        { QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.gif"),
+          QStringLiteral("*.png"), QStringLiteral("*.bmp"), QStringLiteral("*.webp") },
+        QStringLiteral("jpg"),
+    };
+    auto *files = new pictures::PictureFiles(new platform::FileDialog(dialogDesign, this), picture,
+                                             cover, this);
+    connect(import, &QPushButton::clicked, files, &pictures::PictureFiles::importPicture);
+    connect(save, &QPushButton::clicked, files, &pictures::PictureFiles::savePicture);
 
     m_composer
         = new caption::CaptionComposer({ picture, cover, captionEdit, m_balloon }, composite, this);

@@ -7,7 +7,7 @@
 #include <functional>
 
 // Answers modal message boxes while a test runs the code that opens them: records each box's
-// title, text and icon, runs an optional check while the box is up, then presses OK.
+// title, text and icon, runs an optional check while the box is up, then accepts it (OK or Yes).
 class MessageBoxWatcher : public QObject
 {
 public:
@@ -39,7 +39,8 @@ private:
         m_seen << Seen { box->windowTitle(), box->text(), box->icon(), box->standardButtons() };
         if (m_whileShown)
             m_whileShown(box);
-        box->button(QMessageBox::Ok)->click();
+        QAbstractButton *accept = box->button(QMessageBox::Ok);
+        (accept ? accept : box->button(QMessageBox::Yes))->click();
     }
 
     std::function<void(QMessageBox *)> m_whileShown;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QFileDialog;
+class QWidget;
+
+namespace platform {
+
+// The program's one file dialog, switched to open or save before each use.
+class FileDialog : public QObject
+{
+    Q_OBJECT
+public:
+    enum Kind { Open = 0, Save = 1 };
+
+    struct Design
+    {
+        QString name; // of the dialog and of this object
+        QString title;
+        QString fileName;
+        QString filterLabel;
+        QStringList patterns; // what the filter entry lists, whatever its label says
+        QString defaultSuffix;
+    };
+
+    // Stands in for the user: the path chosen for that kind, or nothing when cancelled.
+    using Chooser = std::function<std::optional<QString>(Kind)>;
+
+    FileDialog(const Design &design, QWidget *parent);
+
+    // Shows the dialog modally; the chosen path, or nothing when the user cancels.
+    std::optional<QString> choose(Kind kind);
+
+    void setChooser(Chooser chooser) { m_chooser = std::move(chooser); }
+    QString title() const { return m_design.title; }
+
+private:
+    void listPatterns();
+
+    Design m_design;
+    QFileDialog *m_dialog;
+    Chooser m_chooser;
+};
+
+} // namespace platform

@@ -1,0 +1,386 @@
+#include "caption/balloontip.h"
+#include "caption/captioncomposer.h"
+#include "caption/compositepicture.h"
+#include "pictures/picturebox.h"
+#include "pictures/picturefiles.h"
+#include "platform/filedialog.h"
+#include "platform/fileio.h"
+#include "platform/fonts.h"
+#include "shell/mainwindow.h"
+#include "support/messageboxwatcher.h"
+
+#include <QBuffer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using pictures::PictureBox;
+using platform::FileDialog;
+
+namespace {
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk;
+    QDataStream out(&chunk, QIODevice::WriteOnly);
+    out << quint32(data.size());
+    const QByteArray body = QByteArray(type, 4) + data;
+    out.writeRawData(body.constData(), body.size());
+    out << crc32(body);
+    return chunk;
+}
+
+// A tiny PNG whose header claims 100000 × 100000 pixels.
+QByteArray hugeClaimPng()
+{
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out << quint32(100000) << quint32(100000) << quint8(8) << quint8(2) << quint8(0) << quint8(0)
+        << quint8(0);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+        + pngChunk("IDAT", qCompress(QByteArray(64, '\0')).mid(4)) + pngChunk("IEND", {});
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    return platform::readWholeFile(path);
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class tst_PictureFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void importThenSave_data();
+    void importThenSave();
+    void cancelChangesNothing();
+    void saveWithoutImportWritesSample();
+    void saveAfterCaptionWritesCapture();
+    void importAfterCaptionKeepsCompositeAndBalloon();
+    void badImport_data();
+    void badImport();
+    void failingSave_data();
+    void failingSave();
+    void realDialog();
+
+private:
+    template<typename T = QWidget> T *control(const char *name) const
+    {
+        return m_window->findChild<T *>(QString::fromUtf8(name));
+    }
+    // The dialog answers every question with this path, or cancels with none.
+    void answer(const std::optional<QString> &path);
+    void addCaption();
+
+    caption::CompositePicture *m_composite = nullptr;
+    shell::MainWindow *m_window = nullptr;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QList<FileDialog::Kind> m_asked;
+    QByteArray m_sample;
+    QImage m_sampleImage;
+};
+
+void tst_PictureFiles::initTestCase()
+{
+    platform::mapDesignFonts();
+    m_sample = platform::readWholeFile(QStringLiteral(":/assets/sample.bmp"));
+    QVERIFY(m_sampleImage.loadFromData(m_sample));
+}
+
+void tst_PictureFiles::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/表情 图片-XXXXXX"));
+    QVERIFY(m_dir->isValid());
+    m_asked.clear();
+    m_composite = new caption::CompositePicture;
+    m_window = new shell::MainWindow(*m_composite);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void tst_PictureFiles::cleanup()
+{
+    m_composite->releaseAtExit();
+    delete m_window;
+    delete m_composite;
+    m_dir.reset();
+}
+
+void tst_PictureFiles::answer(const std::optional<QString> &path)
+{
+    control<FileDialog>("通用对话框1")->setChooser([this, path](FileDialog::Kind kind) {
+        m_asked << kind;
+        return path;
+    });
+}
+
+void tst_PictureFiles::addCaption()
+{
+    QSignalSpy shown(m_window->findChild<caption::CaptionComposer *>(),
+                     &caption::CaptionComposer::compositeShown);
+    QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+    QTRY_COMPARE(shown.size(), 1);
+}
+
+void tst_PictureFiles::importThenSave_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("animated");
+    const QString data = QStringLiteral(MOCHAN_TEST_DATA);
+    QTest::newRow("JPEG") << encoded(m_sampleImage, "JPG") << QStringLiteral("照片 一.jpg")
+                          << false;
+    QTest::newRow("PNG") << encoded(m_sampleImage, "PNG") << QStringLiteral("截图 ü.png") << false;
+    QTest::newRow("GIF") << fileBytes(data + "/still.gif") << QStringLiteral("静止.gif") << false;
+    QTest::newRow("animated GIF") << fileBytes(data + "/animated.gif")
+                                  << QStringLiteral("动画 图.gif") << true;
+    QTest::newRow("sample BMP") << m_sample << QStringLiteral("样本.bmp") << false;
+}
+
+void tst_PictureFiles::importThenSave()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(bool, animated);
+    QVERIFY(!bytes.isEmpty());
+    const QString source = m_dir->filePath(name);
+    QVERIFY(writeBytes(source, bytes));
+
+    answer(source);
+    QTest::mouseClick(control<QPushButton>("按钮2"), Qt::LeftButton);
+    QCOMPARE(control<PictureBox>("图片框1")->picture(), bytes);
+    QCOMPARE(control<PictureBox>("图片框2")->picture(), bytes);
+    QCOMPARE(control<PictureBox>("图片框2")->isAnimated(), animated);
+
+    const QString target = m_dir->filePath(QStringLiteral("保存 的 表情.jpg"));
+    answer(target);
+    QTest::mouseClick(control<QPushButton>("按钮3"), Qt::LeftButton);
+    QCOMPARE(fileBytes(target), bytes);
+    QCOMPARE(m_asked, (QList<FileDialog::Kind> { FileDialog::Open, FileDialog::Save }));
+}
+
+void tst_PictureFiles::cancelChangesNothing()
+{
+    answer(std::nullopt);
+    QTest::mouseClick(control<QPushButton>("按钮2"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("按钮3"), Qt::LeftButton);
+    QCOMPARE(m_asked, (QList<FileDialog::Kind> { FileDialog::Open, FileDialog::Save }));
+    QCOMPARE(control<PictureBox>("图片框1")->picture(), m_sample);
+    QCOMPARE(control<PictureBox>("图片框2")->picture(), m_sample);
+    QVERIFY(QDir(m_dir->path()).isEmpty());
+}
+
+void tst_PictureFiles::saveWithoutImportWritesSample()
+{
+    const QString target = m_dir->filePath(QStringLiteral("表情.jpg"));
+    answer(target);
+    QTest::mouseClick(control<QPushButton>("按钮3"), Qt::LeftButton);
+    QCOMPARE(fileBytes(target), m_sample);
+}
+
+void tst_PictureFiles::saveAfterCaptionWritesCapture()
+{
+    addCaption();
+    const QString target = m_dir->filePath(QStringLiteral("表情.jpg"));
+    answer(target);
+    QTest::mouseClick(control<QPushButton>("按钮3"), Qt::LeftButton);
+    const QByteArray saved = fileBytes(target);
+    QCOMPARE(saved, m_composite->current().value());
+    QVERIFY(saved.startsWith("\xFF\xD8"));
+}
+
+void tst_PictureFiles::importAfterCaptionKeepsCompositeAndBalloon()
+{
+    addCaption();
+    auto *balloon = control<caption::BalloonTip>("气球提示框1");
+    const QByteArray composite = m_composite->current().value();
+    const QRect balloonGeometry = balloon->geometry();
+    const bool balloonVisible = balloon->isVisible();
+
+    const QByteArray png = encoded(m_sampleImage.mirrored(), "PNG");
+    const QString source = m_dir->filePath(QStringLiteral("新的.png"));
+    QVERIFY(writeBytes(source, png));
+    answer(source);
+    QTest::mouseClick(control<QPushButton>("按钮2"), Qt::LeftButton);
+
+    QCOMPARE(control<PictureBox>("图片框1")->picture(), png);
+    QCOMPARE(control<PictureBox>("图片框2")->picture(), png);
+    QVERIFY(control("图片框2")->isVisible());
+    QCOMPARE(m_composite->current().value(), composite);
+    QCOMPARE(balloon->geometry(), balloonGeometry);
+    QCOMPARE(balloon->isVisible(), balloonVisible);
+}
+
+void tst_PictureFiles::badImport_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("sparseSize");
+
+    const QByteArray jpeg = encoded(m_sampleImage, "JPG");
+    QTest::newRow("empty file") << QStringLiteral("空.jpg") << QByteArray() << qint64(0);
+    QTest::newRow("truncated JPEG")
+        << QStringLiteral("半张.jpg") << jpeg.left(jpeg.size() / 2) << qint64(0);
+    QTest::newRow("text named .jpg")
+        << QStringLiteral("文字.jpg") << QByteArray("这不是图片, just text\n") << qint64(0);
+    QTest::newRow("folder") << QStringLiteral("文件夹.jpg") << QByteArray() << qint64(-1);
+    QTest::newRow("missing") << QStringLiteral("不存在.jpg") << QByteArray() << qint64(-2);
+    QTest::newRow("over the bound")
+        << QStringLiteral("巨大.jpg") << jpeg << pictures::PictureFiles::MaxImportBytes + 1;
+    QTest::newRow("claims 100000 x 100000")
+        << QStringLiteral("巨幅.png") << hugeClaimPng() << qint64(0);
+}
+
+void tst_PictureFiles::badImport()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, sparseSize);
+    const QString path = m_dir->filePath(name);
+    if (sparseSize == -1) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (sparseSize >= 0) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        if (sparseSize > 0)
+            QVERIFY(file.resize(sparseSize)); // a hole: no disk is used
+    }
+    addCaption();
+    const QByteArray composite = m_composite->current().value();
+
+    answer(path);
+    const MessageBoxWatcher watcher;
+    QTest::mouseClick(control<QPushButton>("按钮2"), Qt::LeftButton);
+
+    QCOMPARE(watcher.seen().size(), 1);
+    QCOMPARE(watcher.seen().first().icon, QMessageBox::Warning);
+    QCOMPARE(watcher.seen().first().title, QStringLiteral("墨蝉QQ表情编辑器"));
+    QVERIFY2(watcher.seen().first().text.contains(name), qPrintable(watcher.seen().first().text));
+    QCOMPARE(control<PictureBox>("图片框1")->picture(), m_sample);
+    QCOMPARE(control<PictureBox>("图片框2")->picture(), composite);
+    QCOMPARE(m_composite->current().value(), composite);
+}
+
+void tst_PictureFiles::failingSave_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("missing folder") << QStringLiteral("没有的文件夹/表情.jpg") << false;
+    QTest::newRow("folder as the name") << QStringLiteral("一个文件夹") << false;
+    QTest::newRow("device that is full") << QStringLiteral("/dev/full") << false;
+    // The replacement is written beside the target under a longer name, which is too long.
+    QTest::newRow("replacement fails") << QString(83, QChar(0x8868)) + ".jpg" << true;
+}
+
+void tst_PictureFiles::failingSave()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, existing);
+    const QString path = target.startsWith('/') ? target : m_dir->filePath(target);
+    if (target == QStringLiteral("一个文件夹"))
+        QVERIFY(QDir().mkdir(path));
+    const QByteArray before("the user's earlier picture");
+    if (existing)
+        QVERIFY(writeBytes(path, before));
+
+    answer(path);
+    const MessageBoxWatcher watcher;
+    QTest::mouseClick(control<QPushButton>("按钮3"), Qt::LeftButton);
+
+    QCOMPARE(watcher.seen().size(), 1);
+    QCOMPARE(watcher.seen().first().icon, QMessageBox::Warning);
+    QVERIFY(watcher.seen().first().text.contains(QDir::toNativeSeparators(path)));
+    if (existing)
+        QCOMPARE(fileBytes(path), before);
+    const QStringList left = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY2(left.size() == int(existing), qPrintable(left.join(' ')));
+}
+
+void tst_PictureFiles::realDialog()
+{
+    const QByteArray png = encoded(m_sampleImage.mirrored(true, false), "PNG");
+    const QString source = m_dir->filePath(QStringLiteral("用户的 图片.png"));
+    QVERIFY(writeBytes(source, png));
+
+    // Types a path into the open dialog and presses Return, as a user would.
+    QStringList filters, titles, suffixes;
+    QString typed;
+    bool typing = false;
+    QTimer typist;
+    typist.setInterval(20);
+    connect(&typist, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || typing)
+            return;
+        typing = true;
+        titles << dialog->windowTitle();
+        filters << dialog->nameFilters();
+        suffixes << dialog->defaultSuffix();
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        edit->setText(typed);
+        // Pressed from the event loop: a box the dialog opens then runs beside other timers.
+        QMetaObject::invokeMethod(
+            edit,
+            [edit, &typing] {
+                QTest::keyClick(edit, Qt::Key_Return);
+                typing = false;
+            },
+            Qt::QueuedConnection);
+    });
+    typist.start();
+
+    typed = source;
+    QTest::mouseClick(control<QPushButton>("按钮2"), Qt::LeftButton);
+    QCOMPARE(control<PictureBox>("图片框2")->picture(), png);
+
+    typed = m_dir->filePath(QStringLiteral("导出"));
+    QTest::mouseClick(control<QPushButton>("按钮3"), Qt::LeftButton);
+    QCOMPARE(fileBytes(m_dir->filePath(QStringLiteral("导出.jpg"))), png);
+
+    // Saving over an existing file asks first.
+    const MessageBoxWatcher watcher;
+    QTest::mouseClick(control<QPushButton>("按钮3"), Qt::LeftButton);
+    QCOMPARE(watcher.seen().size(), 1);
+    QCOMPARE(watcher.seen().first().buttons, QMessageBox::Yes | QMessageBox::No);
+
+    QCOMPARE(titles, QStringList(3, QStringLiteral("墨蝉QQ表情编辑器")));
+    QCOMPARE(filters, QStringList(3, QStringLiteral("图片文件(*.jpg ; *.gif)")));
+    QCOMPARE(suffixes, QStringList(3, QStringLiteral("jpg")));
+}
+
+QTEST_MAIN(tst_PictureFiles)
+#include "tst_picturefiles.moc"
