@@ -5,15 +5,13 @@
 #include "pictures/picturebox.h"
 #include "platform/fonts.h"
 #include "shell/mainwindow.h"
+#include "support/cpuload.h"
 #include "support/messageboxwatcher.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <atomic>
-#include <thread>
-
 using caption::BalloonShape;
 using caption::BalloonTip;
 using caption::CaptionComposer;
@@ -45,31 +43,6 @@ QPoint insidePointer(int placement)
     const QPoint in = inward(placement);
     return in * depth + QPoint(in.y(), in.x()) * along * (in.x() + in.y());
 }
-
-// Keeps every core busy until destroyed.
-class CpuLoad
-{
-public:
-    CpuLoad()
-    {
-        for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
-            m_threads.emplace_back([this] {
-                volatile unsigned long spin = 0;
-                while (!m_stop.load(std::memory_order_relaxed))
-                    spin = spin + 1;
-            });
-    }
-    ~CpuLoad()
-    {
-        m_stop = true;
-        for (std::thread &t : m_threads)
-            t.join();
-    }
-
-private:
-    std::atomic<bool> m_stop { false };
-    std::vector<std::thread> m_threads;
-};
 
 } // namespace
 

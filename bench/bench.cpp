@@ -1,0 +1,42 @@
+// Prints the editor's figures beside those of a floor program built from bare Qt, measured side
+// by side in one run so that the state of the machine weighs on both alike.
+#include "captionbench.h"
+#include "platform/fonts.h"
+#include "startupbench.h"
+
+#include <QApplication>
+#include <QSysInfo>
+#include <cstdio>
+
+namespace {
+
+void print(const QList<bench::Row> &rows)
+{
+    for (const bench::Row &row : rows) {
+        const QString floor
+            = row.floor > 0 ? QString::number(row.floor, 'f', 1) : QStringLiteral("–");
+        const QString ratio
+            = row.floor > 0 ? QString::number(row.editor / row.floor, 'f', 2) : QStringLiteral("–");
+        std::printf("| %s | %s | %s | %s | %s |\n", qPrintable(row.measure),
+                    qPrintable(QString::number(row.editor, 'f', 1)), qPrintable(floor),
+                    qPrintable(ratio), qPrintable(row.unit));
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int runs = argc > 1 ? std::max(15, QByteArray(argv[1]).toInt()) : 31;
+    std::printf(
+        "| measure (%d runs each) | editor | floor | ratio | unit |\n|---|---|---|---|---|\n",
+        runs);
+    print(bench::startupRows(runs));
+
+    QApplication app(argc, argv);
+    platform::mapDesignFonts();
+    print(bench::captionLatencyRows(runs));
+    print(bench::steadyStateRows());
+    return 0;
+}

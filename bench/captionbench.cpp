@@ -1,0 +1,203 @@
+#include "captionbench.h"
+
+#include "caption/captioncomposer.h"
+#include "caption/compositepicture.h"
+#include "pictures/picturebox.h"
+#include "platform/paintwait.h"
+#include "platform/screencapture.h"
+#include "shell/mainwindow.h"
+#include "support/cpuload.h"
+
+#include <QBuffer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace bench {
+
+namespace {
+
+const QPoint pressPoints[] = { { 200, 120 }, { 250, 160 }, { 180, 90 }, { 280, 140 } };
+
+// Runs the event loop until done() is called, or five seconds have passed; the time taken in ms.
+template<typename Start> double timed(Start start)
+{
+    QEventLoop loop;
+    qint64 end = 0;
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    const qint64 begin = monotonicNs();
+    start([&] {
+        end = monotonicNs();
+        loop.quit();
+    });
+    loop.exec();
+    return end ? double(end - begin) / 1e6 : 5000.0;
+}
+
+class EditorScene
+{
+public:
+    EditorScene()
+        : m_window(m_composite)
+    {
+        m_window.show();
+        if (!QTest::qWaitForWindowExposed(&m_window))
+            std::fprintf(stderr, "the editor window was not shown\n");
+        m_cover = m_window.findChild<pictures::PictureBox *>(QStringLiteral("图片框2"));
+        m_composer = m_window.findChild<caption::CaptionComposer *>();
+    }
+
+    double caption(int i)
+    {
+        const QPoint at = pressPoints[i % 4];
+        QCursor::setPos(m_cover->mapToGlobal(at));
+        return timed([&](auto done) {
+            QObject::connect(m_composer, &caption::CaptionComposer::compositeShown, m_cover,
+                             [this, done] {
+                                 QObject::disconnect(m_composer, nullptr, m_cover, nullptr);
+                                 new platform::PaintWait({ m_cover }, 1000, done, m_cover);
+                             });
+            QTest::mousePress(m_cover, Qt::LeftButton, {}, at);
+        });
+    }
+
+    qsizetype compositeBytes() const { return m_composite.current().value_or(QByteArray()).size(); }
+
+private:
+    caption::CompositePicture m_composite;
+    shell::MainWindow m_window;
+    pictures::PictureBox *m_cover;
+    caption::CaptionComposer *m_composer;
+};
+
+// The same work with plain widgets: hide a cover, pop a window up, wait for the screen, read
+// it on a thread, encode a JPEG, show it in the cover.
+class FloorScene
+{
+public:
+    FloorScene()
+    {
+        m_host.setGeometry(450, 50, 352, 416);
+        m_picture = new QLabel(&m_host);
+        m_picture->setGeometry(8, 208, 336, 200);
+        m_picture->setPixmap(QPixmap(QStringLiteral(":/assets/sample.bmp")));
+        m_cover = new QLabel(m_picture);
+        m_cover->setGeometry(0, 0, 336, 200);
+        m_cover->setPixmap(QPixmap(QStringLiteral(":/assets/sample.bmp")));
+        m_popup.setWindowFlags(Qt::ToolTip);
+        m_popup.setText(QStringLiteral("欢迎访问 - 墨蝉工作室\n网站地址: www.mochan-studio.cn"));
+        m_host.show();
+        if (!QTest::qWaitForWindowExposed(&m_host))
+            std::fprintf(stderr, "the floor window was not shown\n");
+    }
+
+    double caption(int i)
+    {
+        const QPoint at = m_cover->mapToGlobal(pressPoints[i % 4]);
+        return timed([&](auto done) {
+            m_cover->hide();
+            m_popup.adjustSize();
+            m_popup.move(at);
+            m_popup.show();
+            new platform::PaintWait(
+                { m_picture, &m_popup }, 500,
+                [this, done] {
+                    const QRect area(m_picture->mapToGlobal(QPoint()), m_picture->size());
+                    QThread *worker = QThread::create([this, area, done] {
+                        QByteArray jpeg;
+                        QBuffer buffer(&jpeg);
+                        buffer.open(QIODevice::WriteOnly);
+                        platform::readScreenArea(area).save(&buffer, "JPG", 95);
+                        QMetaObject::invokeMethod(m_cover, [this, jpeg, done] {
+                            m_cover->setPixmap(QPixmap::fromImage(QImage::fromData(jpeg)));
+                            m_cover->show();
+                            new platform::PaintWait({ m_cover }, 1000, done, m_cover);
+                        });
+                    });
+                    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+                    worker->start();
+                },
+                &m_host);
+        });
+    }
+
+private:
+    QWidget m_host;
+    QLabel *m_picture;
+    QLabel *m_cover;
+    QLabel m_popup;
+};
+
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+QList<Row> captionLatencyRows(int runs)
+{
+    EditorScene editor;
+    FloorScene floor;
+    QList<Row> rows;
+    for (bool loaded : { false, true }) {
+        std::optional<CpuLoad> load;
+        if (loaded)
+            load.emplace();
+        QList<double> editorMs, floorMs;
+        for (int i = 0; i < runs; ++i) {
+            editorMs << editor.caption(i);
+            floorMs << floor.caption(i);
+        }
+        const QString when = loaded ? QStringLiteral("all cores busy") : QStringLiteral("idle");
+        rows << Row { QStringLiteral("add-caption, press to composite on screen, %1, median")
+                          .arg(when),
+                      percentile(editorMs, 0.5), percentile(floorMs, 0.5), QStringLiteral("ms") }
+             << Row { QStringLiteral(
+                          "add-caption, press to composite on screen, %1, 95th percentile")
+                          .arg(when),
+                      percentile(editorMs, 0.95), percentile(floorMs, 0.95), QStringLiteral("ms") };
+    }
+    return rows;
+}
+
+QList<Row> steadyStateRows()
+{
+    EditorScene editor;
+    QList<Row> rows;
+    const double cpuBefore = cpuSeconds();
+    int done = 0;
+    for (int target : { 10, 100, 1000 }) {
+        for (; done < target; ++done)
+            editor.caption(done);
+        rows << Row { QStringLiteral("resident memory after %1 captions").arg(target),
+                      residentMiB(), 0, QStringLiteral("MiB") };
+    }
+    rows << Row { QStringLiteral("CPU time per caption (all threads)"),
+                  (cpuSeconds() - cpuBefore) * 1000.0 / done, 0, QStringLiteral("ms") }
+         << Row { QStringLiteral("saved composite, JPEG quality %1")
+                      .arg(caption::CaptionComposer::JpegQuality),
+                  double(editor.compositeBytes()), 0, QStringLiteral("bytes") };
+    return rows;
+}
+
+} // namespace bench
