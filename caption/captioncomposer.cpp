@@ -46,6 +46,11 @@ CaptionComposer::~CaptionComposer()
     delete m_workers;
 }
 
+int CaptionComposer::runningWorkers() const
+{
+    return m_workers->count();
+}
+
 void CaptionComposer::addAtFixedPoint()
 {
     addCaption(Origin::FixedPoint);

@@ -52,6 +52,9 @@ public:
     // balloon as they show. An empty reader selects drawing.
     void setScreenReader(ScreenReader reader) { m_readScreen = std::move(reader); }
 
+    // Capture threads started and not yet reaped.
+    int runningWorkers() const;
+
 signals:
     // A capture has been shown in the cover.
     void compositeShown();

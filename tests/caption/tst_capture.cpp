@@ -197,7 +197,7 @@ void tst_Capture::everyCaptureUnderLoad()
     const CpuLoad load;
     int misses = 0;
     QStringList reasons;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 500; ++i) {
         const auto &row = rows[i % 4];
         QTest::mouseClick(control<QPushButton>(row.button), Qt::LeftButton);
         pressOnPicture(row.at);
@@ -209,10 +209,10 @@ void tst_Capture::everyCaptureUnderLoad()
         }
     }
     QVERIFY2(misses == 0,
-             qPrintable(QStringLiteral("%1 of 200 captures missed the balloon: %2")
+             qPrintable(QStringLiteral("%1 of 500 captures missed the balloon: %2")
                             .arg(misses)
                             .arg(reasons.join(QLatin1String("; ")))));
-    QCOMPARE(m_composite->releaseCount(), 199);
+    QCOMPARE(m_composite->releaseCount(), 499);
 }
 
 void tst_Capture::twoQuickCaptions()

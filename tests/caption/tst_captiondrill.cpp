@@ -1,0 +1,51 @@
+#include "caption/captioncomposer.h"
+#include "caption/compositepicture.h"
+#include "pictures/picturebox.h"
+#include "platform/fonts.h"
+#include "shell/mainwindow.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+// A thousand captions in a row (MOCHAN_DRILL_CAPTIONS sets another number, for slower runs
+// such as under valgrind): every one is shown, each earlier composite is released once, and
+// (under AddressSanitizer) nothing leaks or is touched after its release.
+class tst_CaptionDrill : public QObject
+{
+    Q_OBJECT
+private slots:
+    void thousandCaptions();
+};
+
+void tst_CaptionDrill::thousandCaptions()
+{
+    const int captions = qEnvironmentVariableIntValue("MOCHAN_DRILL_CAPTIONS") > 0
+        ? qEnvironmentVariableIntValue("MOCHAN_DRILL_CAPTIONS")
+        : 1000;
+    platform::mapDesignFonts();
+    caption::CompositePicture composite;
+    {
+        shell::MainWindow window(composite);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *cover = window.findChild<pictures::PictureBox *>(QStringLiteral("图片框2"));
+        auto *composer = window.findChild<caption::CaptionComposer *>();
+        QSignalSpy shown(composer, &caption::CaptionComposer::compositeShown);
+
+        for (int i = 0; i < captions; ++i) {
+            const QPoint at(40 + (i * 37) % 260, 30 + (i * 53) % 140);
+            QCursor::setPos(cover->mapToGlobal(at));
+            QTest::mousePress(cover, Qt::LeftButton, {}, at);
+            QTRY_COMPARE_WITH_TIMEOUT(shown.size(), i + 1, 10000);
+        }
+        QVERIFY(cover->isVisible());
+        QCOMPARE(cover->picture(), composite.current().value());
+        QCOMPARE(composite.releaseCount(), captions - 1);
+        QTRY_COMPARE(composer->runningWorkers(), 0);
+        composite.releaseAtExit();
+    }
+    QCOMPARE(composite.releaseCount(), captions);
+}
+
+QTEST_MAIN(tst_CaptionDrill)
+#include "tst_captiondrill.moc"
