@@ -3,6 +3,7 @@
 #include "pictures/picturebox.h"
 #include "platform/fonts.h"
 #include "shell/mainwindow.h"
+#include "support/editorfixture.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,7 +16,6 @@ class tst_AddCaption : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void addCaption_data();
@@ -25,32 +25,18 @@ private slots:
     void pressOnUncoveredPictureDoesNothing();
 
 private:
-    template<typename T = QWidget> T *control(const char *name) const
-    {
-        return m_window->findChild<T *>(QString::fromUtf8(name));
-    }
-
-    caption::CompositePicture *m_composite = nullptr;
-    shell::MainWindow *m_window = nullptr;
+    std::unique_ptr<EditorFixture> m_editor;
 };
-
-void tst_AddCaption::initTestCase()
-{
-    platform::mapDesignFonts();
-}
 
 void tst_AddCaption::init()
 {
-    m_composite = new caption::CompositePicture;
-    m_window = new shell::MainWindow(*m_composite);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_editor = std::make_unique<EditorFixture>();
+    QVERIFY(m_editor->waitForExposed());
 }
 
 void tst_AddCaption::cleanup()
 {
-    delete m_window;
-    delete m_composite;
+    m_editor.reset();
 }
 
 void tst_AddCaption::addCaption_data()
@@ -76,9 +62,9 @@ void tst_AddCaption::addCaption()
     QFETCH(QString, caption);
 
     if (editCaption)
-        control<QPlainTextEdit>("编辑框3")->setPlainText(caption);
-    auto *cover = control<PictureBox>("图片框2");
-    auto *balloon = control<BalloonTip>("气球提示框1");
+        m_editor->control<QPlainTextEdit>("编辑框3")->setPlainText(caption);
+    auto *cover = m_editor->control<PictureBox>("图片框2");
+    auto *balloon = m_editor->control<BalloonTip>("气球提示框1");
 
     QPoint expectedTip(500, 500);
     if (atPointer) {
@@ -89,7 +75,7 @@ void tst_AddCaption::addCaption()
         QTest::mousePress(cover, Qt::LeftButton, {}, QPoint(20, 30));
     } else {
         QCursor::setPos(QPoint(30, 30));
-        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+        QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
     }
 
     QVERIFY(balloon->isVisible());
@@ -117,24 +103,24 @@ void tst_AddCaption::placementButtonOnlyStores()
 {
     QFETCH(QString, button);
     QFETCH(int, placement);
-    auto *balloon = control<BalloonTip>("气球提示框1");
+    auto *balloon = m_editor->control<BalloonTip>("气球提示框1");
     balloon->setTailPlacement(placement == 0 ? 1 : 0);
-    QTest::mouseClick(m_window->findChild<QPushButton *>(button), Qt::LeftButton);
+    QTest::mouseClick(m_editor->window().findChild<QPushButton *>(button), Qt::LeftButton);
     QCOMPARE(balloon->tailPlacement(), placement);
     QVERIFY(!balloon->isVisible());
-    QVERIFY(control("图片框2")->isVisible());
-    QVERIFY(!m_composite->current());
+    QVERIFY(m_editor->control("图片框2")->isVisible());
+    QVERIFY(!m_editor->composite().current());
 }
 
 void tst_AddCaption::pressOnUncoveredPictureDoesNothing()
 {
-    auto *cover = control<PictureBox>("图片框2");
-    auto *picture = control<PictureBox>("图片框1");
+    auto *cover = m_editor->control<PictureBox>("图片框2");
+    auto *picture = m_editor->control<PictureBox>("图片框1");
     const QByteArray before = picture->picture();
     cover->hide();
     QCursor::setPos(picture->mapToGlobal(QPoint(100, 100)));
     QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(100, 100));
-    QVERIFY(!control("气球提示框1")->isVisible());
+    QVERIFY(!m_editor->control("气球提示框1")->isVisible());
     QVERIFY(!cover->isVisible());
     QCOMPARE(picture->picture(), before);
 }

@@ -1,8 +1,5 @@
-#include "caption/captioncomposer.h"
-#include "caption/compositepicture.h"
 #include "pictures/picturebox.h"
-#include "platform/fonts.h"
-#include "shell/mainwindow.h"
+#include "support/editorfixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -22,28 +19,24 @@ void tst_CaptionDrill::thousandCaptions()
     const int captions = qEnvironmentVariableIntValue("MOCHAN_DRILL_CAPTIONS") > 0
         ? qEnvironmentVariableIntValue("MOCHAN_DRILL_CAPTIONS")
         : 1000;
-    platform::mapDesignFonts();
-    caption::CompositePicture composite;
-    {
-        shell::MainWindow window(composite);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *cover = window.findChild<pictures::PictureBox *>(QStringLiteral("图片框2"));
-        auto *composer = window.findChild<caption::CaptionComposer *>();
-        QSignalSpy shown(composer, &caption::CaptionComposer::compositeShown);
+    EditorFixture editor;
+    QVERIFY(editor.waitForExposed());
+    caption::CompositePicture &composite = editor.composite();
+    auto *cover = editor.control<pictures::PictureBox>("图片框2");
+    auto *composer = editor.composer();
+    QSignalSpy shown(composer, &caption::CaptionComposer::compositeShown);
 
-        for (int i = 0; i < captions; ++i) {
-            const QPoint at(40 + (i * 37) % 260, 30 + (i * 53) % 140);
-            QCursor::setPos(cover->mapToGlobal(at));
-            QTest::mousePress(cover, Qt::LeftButton, {}, at);
-            QTRY_COMPARE_WITH_TIMEOUT(shown.size(), i + 1, 10000);
-        }
-        QVERIFY(cover->isVisible());
-        QCOMPARE(cover->picture(), composite.current().value());
-        QCOMPARE(composite.releaseCount(), captions - 1);
-        QTRY_COMPARE(composer->runningWorkers(), 0);
-        composite.releaseAtExit();
+    for (int i = 0; i < captions; ++i) {
+        const QPoint at(40 + (i * 37) % 260, 30 + (i * 53) % 140);
+        QCursor::setPos(cover->mapToGlobal(at));
+        QTest::mousePress(cover, Qt::LeftButton, {}, at);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), i + 1, 10000);
     }
+    QVERIFY(cover->isVisible());
+    QCOMPARE(cover->picture(), composite.current().value());
+    QCOMPARE(composite.releaseCount(), captions - 1);
+    QTRY_COMPARE(composer->runningWorkers(), 0);
+    editor.exit();
     QCOMPARE(composite.releaseCount(), captions);
 }
 

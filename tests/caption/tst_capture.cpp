@@ -6,6 +6,7 @@
 #include "platform/fonts.h"
 #include "shell/mainwindow.h"
 #include "support/cpuload.h"
+#include "support/editorfixture.h"
 #include "support/messageboxwatcher.h"
 
 #include <QPlainTextEdit>
@@ -62,44 +63,34 @@ private slots:
     void closingWithWorkersInFlight();
 
 private:
-    template<typename T = QWidget> T *control(const char *name) const
-    {
-        return m_window->findChild<T *>(QString::fromUtf8(name));
-    }
     // Presses on the picture at a point of the picture box, as a user would.
     void pressOnPicture(QPoint at);
     // Checks the composite against the balloon's pointer at tip, and the sample away from it.
     bool compositeShowsBalloonAt(QPoint tip, int placement, QString *why) const;
 
-    caption::CompositePicture *m_composite = nullptr;
-    shell::MainWindow *m_window = nullptr;
+    std::unique_ptr<EditorFixture> m_editor;
     QImage m_sample;
 };
 
 void tst_Capture::initTestCase()
 {
-    platform::mapDesignFonts();
     QVERIFY(m_sample.load(QStringLiteral(":/assets/sample.bmp")));
 }
 
 void tst_Capture::init()
 {
-    m_composite = new caption::CompositePicture;
-    m_window = new shell::MainWindow(*m_composite);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_editor = std::make_unique<EditorFixture>();
+    QVERIFY(m_editor->waitForExposed());
 }
 
 void tst_Capture::cleanup()
 {
-    m_composite->releaseAtExit();
-    delete m_window;
-    delete m_composite;
+    m_editor.reset();
 }
 
 void tst_Capture::pressOnPicture(QPoint at)
 {
-    auto *cover = control<PictureBox>("图片框2");
+    auto *cover = m_editor->control<PictureBox>("图片框2");
     QCursor::setPos(cover->mapToGlobal(at));
     QTRY_COMPARE(QCursor::pos(), cover->mapToGlobal(at));
     QTest::mousePress(cover, Qt::LeftButton, {}, at);
@@ -107,7 +98,7 @@ void tst_Capture::pressOnPicture(QPoint at)
 
 bool tst_Capture::compositeShowsBalloonAt(QPoint tip, int placement, QString *why) const
 {
-    const auto stored = m_composite->current();
+    const auto stored = m_editor->composite().current();
     if (!stored) {
         *why = QStringLiteral("no composite");
         return false;
@@ -127,9 +118,9 @@ bool tst_Capture::compositeShowsBalloonAt(QPoint tip, int placement, QString *wh
         return false;
     }
     // Away from the balloon the picture is the sample, clipped from its top-left corner.
-    auto *picture = control<PictureBox>("图片框1");
-    const QRect balloon(picture->mapFromGlobal(control("气球提示框1")->pos()),
-                        control("气球提示框1")->size());
+    auto *picture = m_editor->control<PictureBox>("图片框1");
+    const QRect balloon(picture->mapFromGlobal(m_editor->control("气球提示框1")->pos()),
+                        m_editor->control("气球提示框1")->size());
     for (QPoint away : { QPoint(4, 4), QPoint(331, 4), QPoint(4, 195), QPoint(331, 195) }) {
         if (balloon.adjusted(-8, -8, 8, 8).contains(away))
             continue;
@@ -163,26 +154,27 @@ void tst_Capture::compositeShowsBalloon()
     QFETCH(QString, button);
     QFETCH(int, placement);
     QFETCH(QPoint, at);
-    auto *cover = control<PictureBox>("图片框2");
-    QSignalSpy shown(m_window->findChild<CaptionComposer *>(), &CaptionComposer::compositeShown);
+    auto *cover = m_editor->control<PictureBox>("图片框2");
+    QSignalSpy shown(m_editor->window().findChild<CaptionComposer *>(),
+                     &CaptionComposer::compositeShown);
 
-    QTest::mouseClick(m_window->findChild<QPushButton *>(button), Qt::LeftButton);
+    QTest::mouseClick(m_editor->window().findChild<QPushButton *>(button), Qt::LeftButton);
     pressOnPicture(at);
     QVERIFY(!cover->isVisible());
     QTRY_COMPARE(shown.size(), 1);
 
     QVERIFY(cover->isVisible());
-    QCOMPARE(cover->picture(), m_composite->current().value());
+    QCOMPARE(cover->picture(), m_editor->composite().current().value());
     QString why;
     QVERIFY2(compositeShowsBalloonAt(at, placement, &why), qPrintable(why));
     // The cover shows the balloon now, so the balloon window has gone.
-    QVERIFY(!control("气球提示框1")->isVisible());
-    QCOMPARE(m_composite->releaseCount(), 0);
+    QVERIFY(!m_editor->control("气球提示框1")->isVisible());
+    QCOMPARE(m_editor->composite().releaseCount(), 0);
 }
 
 void tst_Capture::everyCaptureUnderLoad()
 {
-    auto *composer = m_window->findChild<CaptionComposer *>();
+    auto *composer = m_editor->window().findChild<CaptionComposer *>();
     QSignalSpy shown(composer, &CaptionComposer::compositeShown);
     const struct
     {
@@ -199,7 +191,7 @@ void tst_Capture::everyCaptureUnderLoad()
     QStringList reasons;
     for (int i = 0; i < 500; ++i) {
         const auto &row = rows[i % 4];
-        QTest::mouseClick(control<QPushButton>(row.button), Qt::LeftButton);
+        QTest::mouseClick(m_editor->control<QPushButton>(row.button), Qt::LeftButton);
         pressOnPicture(row.at);
         QTRY_COMPARE_WITH_TIMEOUT(shown.size(), i + 1, 10000);
         QString why;
@@ -212,28 +204,30 @@ void tst_Capture::everyCaptureUnderLoad()
              qPrintable(QStringLiteral("%1 of 500 captures missed the balloon: %2")
                             .arg(misses)
                             .arg(reasons.join(QLatin1String("; ")))));
-    QCOMPARE(m_composite->releaseCount(), 499);
+    QCOMPARE(m_editor->composite().releaseCount(), 499);
 }
 
 void tst_Capture::twoQuickCaptions()
 {
-    auto *composer = m_window->findChild<CaptionComposer *>();
+    auto *composer = m_editor->window().findChild<CaptionComposer *>();
     QSignalSpy shown(composer, &CaptionComposer::compositeShown);
-    QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
     pressOnPicture({ 200, 120 });
     QTRY_COMPARE(shown.size(), 2);
 
-    QVERIFY(control("图片框2")->isVisible());
-    QCOMPARE(control<PictureBox>("图片框2")->picture(), m_composite->current().value());
-    QCOMPARE(m_composite->releaseCount(), 1);
-    QVERIFY(!control("气球提示框1")->isVisible());
+    QVERIFY(m_editor->control("图片框2")->isVisible());
+    QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(),
+             m_editor->composite().current().value());
+    QCOMPARE(m_editor->composite().releaseCount(), 1);
+    QVERIFY(!m_editor->control("气球提示框1")->isVisible());
 }
 
 void tst_Capture::screenAndRenderingAgree()
 {
-    auto *composer = m_window->findChild<CaptionComposer *>();
+    auto *composer = m_editor->window().findChild<CaptionComposer *>();
     QSignalSpy shown(composer, &CaptionComposer::compositeShown);
-    control<QPlainTextEdit>("编辑框3")->setPlainText(QStringLiteral("同一个画面\nsame scene"));
+    m_editor->control<QPlainTextEdit>("编辑框3")->setPlainText(
+        QStringLiteral("同一个画面\nsame scene"));
 
     QImage captures[2];
     for (bool readsScreen : { true, false }) {
@@ -241,7 +235,7 @@ void tst_Capture::screenAndRenderingAgree()
             composer->setScreenReader({});
         pressOnPicture({ 250, 150 });
         QTRY_COMPARE(shown.size(), readsScreen ? 1 : 2);
-        captures[readsScreen] = QImage::fromData(m_composite->current().value(), "JPG");
+        captures[readsScreen] = QImage::fromData(m_editor->composite().current().value(), "JPG");
     }
     QCOMPARE(captures[0].size(), captures[1].size());
     qint64 difference = 0;
@@ -257,8 +251,8 @@ void tst_Capture::screenAndRenderingAgree()
 
 void tst_Capture::failedCaptureKeepsPicture()
 {
-    auto *composer = m_window->findChild<CaptionComposer *>();
-    auto *cover = control<PictureBox>("图片框2");
+    auto *composer = m_editor->window().findChild<CaptionComposer *>();
+    auto *cover = m_editor->control<PictureBox>("图片框2");
     QSignalSpy shown(composer, &CaptionComposer::compositeShown);
     QSignalSpy failed(composer, &CaptionComposer::captureFailed);
     pressOnPicture({ 200, 100 });
@@ -274,24 +268,21 @@ void tst_Capture::failedCaptureKeepsPicture()
     QCOMPARE(watcher.seen().first().title, QStringLiteral("墨蝉QQ表情编辑器"));
     QVERIFY(cover->isVisible());
     QCOMPARE(cover->picture(), before);
-    QCOMPARE(m_composite->current().value(), before);
+    QCOMPARE(m_editor->composite().current().value(), before);
     QCOMPARE(shown.size(), 1);
 }
 
 void tst_Capture::closingWithWorkersInFlight()
 {
     for (int round = 0; round < 20; ++round) {
-        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+        QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
         pressOnPicture({ 100 + round, 100 });
-        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+        QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
         // Let some of the waits end and their workers start before the window goes.
         QTest::qWait(round % 4 * 5);
-        // As at exit: the exit hook runs, then the window is destroyed.
-        m_composite->releaseAtExit();
-        delete m_window;
-        m_window = nullptr;
-        QVERIFY(!m_composite->current());
-        delete m_composite;
+        // As at exit: the exit hook runs, then the window goes, after its running workers.
+        m_editor->exit();
+        QVERIFY(!m_editor->composite().current());
         init();
     }
 }

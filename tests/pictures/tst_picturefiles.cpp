@@ -7,6 +7,7 @@
 #include "platform/fileio.h"
 #include "platform/fonts.h"
 #include "shell/mainwindow.h"
+#include "support/editorfixture.h"
 #include "support/messageboxwatcher.h"
 
 #include <QBuffer>
@@ -97,16 +98,11 @@ private slots:
     void realDialog();
 
 private:
-    template<typename T = QWidget> T *control(const char *name) const
-    {
-        return m_window->findChild<T *>(QString::fromUtf8(name));
-    }
     // The dialog answers every question with this path, or cancels with none.
     void answer(const std::optional<QString> &path);
     void addCaption();
 
-    caption::CompositePicture *m_composite = nullptr;
-    shell::MainWindow *m_window = nullptr;
+    std::unique_ptr<EditorFixture> m_editor;
     std::unique_ptr<QTemporaryDir> m_dir;
     QList<FileDialog::Kind> m_asked;
     QByteArray m_sample;
@@ -115,7 +111,6 @@ private:
 
 void tst_PictureFiles::initTestCase()
 {
-    platform::mapDesignFonts();
     m_sample = platform::readWholeFile(QStringLiteral(":/assets/sample.bmp"));
     QVERIFY(m_sampleImage.loadFromData(m_sample));
 }
@@ -125,23 +120,19 @@ void tst_PictureFiles::init()
     m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/表情 图片-XXXXXX"));
     QVERIFY(m_dir->isValid());
     m_asked.clear();
-    m_composite = new caption::CompositePicture;
-    m_window = new shell::MainWindow(*m_composite);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_editor = std::make_unique<EditorFixture>();
+    QVERIFY(m_editor->waitForExposed());
 }
 
 void tst_PictureFiles::cleanup()
 {
-    m_composite->releaseAtExit();
-    delete m_window;
-    delete m_composite;
+    m_editor.reset();
     m_dir.reset();
 }
 
 void tst_PictureFiles::answer(const std::optional<QString> &path)
 {
-    control<FileDialog>("通用对话框1")->setChooser([this, path](FileDialog::Kind kind) {
+    m_editor->control<FileDialog>("通用对话框1")->setChooser([this, path](FileDialog::Kind kind) {
         m_asked << kind;
         return path;
     });
@@ -149,9 +140,8 @@ void tst_PictureFiles::answer(const std::optional<QString> &path)
 
 void tst_PictureFiles::addCaption()
 {
-    QSignalSpy shown(m_window->findChild<caption::CaptionComposer *>(),
-                     &caption::CaptionComposer::compositeShown);
-    QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+    QSignalSpy shown(m_editor->composer(), &caption::CaptionComposer::compositeShown);
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
     QTRY_COMPARE(shown.size(), 1);
 }
 
@@ -180,14 +170,14 @@ void tst_PictureFiles::importThenSave()
     QVERIFY(writeBytes(source, bytes));
 
     answer(source);
-    QTest::mouseClick(control<QPushButton>("按钮2"), Qt::LeftButton);
-    QCOMPARE(control<PictureBox>("图片框1")->picture(), bytes);
-    QCOMPARE(control<PictureBox>("图片框2")->picture(), bytes);
-    QCOMPARE(control<PictureBox>("图片框2")->isAnimated(), animated);
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮2"), Qt::LeftButton);
+    QCOMPARE(m_editor->control<PictureBox>("图片框1")->picture(), bytes);
+    QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(), bytes);
+    QCOMPARE(m_editor->control<PictureBox>("图片框2")->isAnimated(), animated);
 
     const QString target = m_dir->filePath(QStringLiteral("保存 的 表情.jpg"));
     answer(target);
-    QTest::mouseClick(control<QPushButton>("按钮3"), Qt::LeftButton);
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
     QCOMPARE(fileBytes(target), bytes);
     QCOMPARE(m_asked, (QList<FileDialog::Kind> { FileDialog::Open, FileDialog::Save }));
 }
@@ -195,11 +185,11 @@ void tst_PictureFiles::importThenSave()
 void tst_PictureFiles::cancelChangesNothing()
 {
     answer(std::nullopt);
-    QTest::mouseClick(control<QPushButton>("按钮2"), Qt::LeftButton);
-    QTest::mouseClick(control<QPushButton>("按钮3"), Qt::LeftButton);
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮2"), Qt::LeftButton);
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
     QCOMPARE(m_asked, (QList<FileDialog::Kind> { FileDialog::Open, FileDialog::Save }));
-    QCOMPARE(control<PictureBox>("图片框1")->picture(), m_sample);
-    QCOMPARE(control<PictureBox>("图片框2")->picture(), m_sample);
+    QCOMPARE(m_editor->control<PictureBox>("图片框1")->picture(), m_sample);
+    QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(), m_sample);
     QVERIFY(QDir(m_dir->path()).isEmpty());
 }
 
@@ -207,7 +197,7 @@ void tst_PictureFiles::saveWithoutImportWritesSample()
 {
     const QString target = m_dir->filePath(QStringLiteral("表情.jpg"));
     answer(target);
-    QTest::mouseClick(control<QPushButton>("按钮3"), Qt::LeftButton);
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
     QCOMPARE(fileBytes(target), m_sample);
 }
 
@@ -216,17 +206,17 @@ void tst_PictureFiles::saveAfterCaptionWritesCapture()
     addCaption();
     const QString target = m_dir->filePath(QStringLiteral("表情.jpg"));
     answer(target);
-    QTest::mouseClick(control<QPushButton>("按钮3"), Qt::LeftButton);
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
     const QByteArray saved = fileBytes(target);
-    QCOMPARE(saved, m_composite->current().value());
+    QCOMPARE(saved, m_editor->composite().current().value());
     QVERIFY(saved.startsWith("\xFF\xD8"));
 }
 
 void tst_PictureFiles::importAfterCaptionKeepsCompositeAndBalloon()
 {
     addCaption();
-    auto *balloon = control<caption::BalloonTip>("气球提示框1");
-    const QByteArray composite = m_composite->current().value();
+    auto *balloon = m_editor->control<caption::BalloonTip>("气球提示框1");
+    const QByteArray composite = m_editor->composite().current().value();
     const QRect balloonGeometry = balloon->geometry();
     const bool balloonVisible = balloon->isVisible();
 
@@ -234,12 +224,12 @@ void tst_PictureFiles::importAfterCaptionKeepsCompositeAndBalloon()
     const QString source = m_dir->filePath(QStringLiteral("新的.png"));
     QVERIFY(writeBytes(source, png));
     answer(source);
-    QTest::mouseClick(control<QPushButton>("按钮2"), Qt::LeftButton);
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮2"), Qt::LeftButton);
 
-    QCOMPARE(control<PictureBox>("图片框1")->picture(), png);
-    QCOMPARE(control<PictureBox>("图片框2")->picture(), png);
-    QVERIFY(control("图片框2")->isVisible());
-    QCOMPARE(m_composite->current().value(), composite);
+    QCOMPARE(m_editor->control<PictureBox>("图片框1")->picture(), png);
+    QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(), png);
+    QVERIFY(m_editor->control("图片框2")->isVisible());
+    QCOMPARE(m_editor->composite().current().value(), composite);
     QCOMPARE(balloon->geometry(), balloonGeometry);
     QCOMPARE(balloon->isVisible(), balloonVisible);
 }
@@ -280,19 +270,19 @@ void tst_PictureFiles::badImport()
             QVERIFY(file.resize(sparseSize)); // a hole: no disk is used
     }
     addCaption();
-    const QByteArray composite = m_composite->current().value();
+    const QByteArray composite = m_editor->composite().current().value();
 
     answer(path);
     const MessageBoxWatcher watcher;
-    QTest::mouseClick(control<QPushButton>("按钮2"), Qt::LeftButton);
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮2"), Qt::LeftButton);
 
     QCOMPARE(watcher.seen().size(), 1);
     QCOMPARE(watcher.seen().first().icon, QMessageBox::Warning);
     QCOMPARE(watcher.seen().first().title, QStringLiteral("墨蝉QQ表情编辑器"));
     QVERIFY2(watcher.seen().first().text.contains(name), qPrintable(watcher.seen().first().text));
-    QCOMPARE(control<PictureBox>("图片框1")->picture(), m_sample);
-    QCOMPARE(control<PictureBox>("图片框2")->picture(), composite);
-    QCOMPARE(m_composite->current().value(), composite);
+    QCOMPARE(m_editor->control<PictureBox>("图片框1")->picture(), m_sample);
+    QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(), composite);
+    QCOMPARE(m_editor->composite().current().value(), composite);
 }
 
 void tst_PictureFiles::failingSave_data()
@@ -319,7 +309,7 @@ void tst_PictureFiles::failingSave()
 
     answer(path);
     const MessageBoxWatcher watcher;
-    QTest::mouseClick(control<QPushButton>("按钮3"), Qt::LeftButton);
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
 
     QCOMPARE(watcher.seen().size(), 1);
     QCOMPARE(watcher.seen().first().icon, QMessageBox::Warning);
@@ -364,16 +354,16 @@ void tst_PictureFiles::realDialog()
     typist.start();
 
     typed = source;
-    QTest::mouseClick(control<QPushButton>("按钮2"), Qt::LeftButton);
-    QCOMPARE(control<PictureBox>("图片框2")->picture(), png);
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮2"), Qt::LeftButton);
+    QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(), png);
 
     typed = m_dir->filePath(QStringLiteral("导出"));
-    QTest::mouseClick(control<QPushButton>("按钮3"), Qt::LeftButton);
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
     QCOMPARE(fileBytes(m_dir->filePath(QStringLiteral("导出.jpg"))), png);
 
     // Saving over an existing file asks first.
     const MessageBoxWatcher watcher;
-    QTest::mouseClick(control<QPushButton>("按钮3"), Qt::LeftButton);
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
     QCOMPARE(watcher.seen().size(), 1);
     QCOMPARE(watcher.seen().first().buttons, QMessageBox::Yes | QMessageBox::No);
 

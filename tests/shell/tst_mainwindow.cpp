@@ -1,10 +1,8 @@
 #include "caption/balloontip.h"
-#include "caption/compositepicture.h"
 #include "pictures/picturebox.h"
 #include "platform/fileio.h"
-#include "platform/fonts.h"
-#include "shell/mainwindow.h"
 #include "shell/studio.h"
+#include "support/editorfixture.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,7 +13,6 @@ class tst_MainWindow : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void window();
     void controls_data();
     void controls();
@@ -23,23 +20,13 @@ private slots:
     void frameLiesBehindControls();
 
 private:
-    caption::CompositePicture *m_composite = nullptr;
-    shell::MainWindow *m_window = nullptr;
+    EditorFixture m_editor;
+    shell::MainWindow *m_window = &m_editor.window();
 };
 
 void tst_MainWindow::initTestCase()
 {
-    platform::mapDesignFonts();
-    m_composite = new caption::CompositePicture;
-    m_window = new shell::MainWindow(*m_composite);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-}
-
-void tst_MainWindow::cleanupTestCase()
-{
-    delete m_window;
-    delete m_composite;
+    QVERIFY(m_editor.waitForExposed());
 }
 
 void tst_MainWindow::window()

@@ -1,8 +1,6 @@
 #include "caption/balloontip.h"
-#include "caption/compositepicture.h"
-#include "platform/fonts.h"
-#include "shell/mainwindow.h"
 #include "shell/studio.h"
+#include "support/editorfixture.h"
 #include "support/messageboxwatcher.h"
 
 #include <QPushButton>
@@ -17,21 +15,19 @@ private slots:
 
 void tst_UsageHelp::showsModalHelp()
 {
-    platform::mapDesignFonts();
-    caption::CompositePicture composite;
-    shell::MainWindow window(composite);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *balloon = window.findChild<caption::BalloonTip *>(QStringLiteral("气球提示框1"));
+    EditorFixture editor;
+    QVERIFY(editor.waitForExposed());
+    QWidget &window = editor.window();
+    auto *balloon = editor.control<caption::BalloonTip>("气球提示框1");
     const int placement = balloon->tailPlacement();
-    auto *placementButton = window.findChild<QPushButton *>(QStringLiteral("按钮5"));
+    auto *placementButton = editor.control<QPushButton>("按钮5");
 
     const MessageBoxWatcher watcher([&](QMessageBox *) {
         // The window behind a modal box takes no clicks.
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
                           placementButton->mapTo(&window, placementButton->rect().center()));
     });
-    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("按钮4")), Qt::LeftButton);
+    QTest::mouseClick(editor.control<QPushButton>("按钮4"), Qt::LeftButton);
 
     QCOMPARE(watcher.seen().size(), 1);
     const MessageBoxWatcher::Seen &box = watcher.seen().first();

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "caption/captioncomposer.h"
+#include "caption/compositepicture.h"
+#include "platform/fonts.h"
+#include "shell/mainwindow.h"
+
+#include <QTest>
+#include <memory>
+
+// The editor's window as the program starts it, with its composite picture; on exit() or
+// destruction it goes as at the program's exit: exit hook first, then the window.
+class EditorFixture
+{
+public:
+    EditorFixture()
+    {
+        platform::mapDesignFonts();
+        m_window = std::make_unique<shell::MainWindow>(m_composite);
+        m_window->show();
+    }
+    ~EditorFixture() { exit(); }
+    EditorFixture(const EditorFixture &) = delete;
+    EditorFixture &operator=(const EditorFixture &) = delete;
+
+    [[nodiscard]] bool waitForExposed() { return QTest::qWaitForWindowExposed(m_window.get()); }
+
+    void exit()
+    {
+        m_composite.releaseAtExit();
+        m_window.reset();
+    }
+
+    template<typename T = QWidget> T *control(const char *name) const
+    {
+        return m_window->findChild<T *>(QString::fromUtf8(name));
+    }
+
+    shell::MainWindow &window() const { return *m_window; }
+    caption::CompositePicture &composite() { return m_composite; }
+    caption::CaptionComposer *composer() const
+    {
+        return m_window->findChild<caption::CaptionComposer *>();
+    }
+
+private:
+    caption::CompositePicture m_composite;
+    std::unique_ptr<shell::MainWindow> m_window;
+};
