@@ -40,7 +40,7 @@ CaptionComposer::CaptionComposer(const Controls &controls, CompositePicture &com
 {
 }
 
-// Workers still running finish before the controls they report to go away.
+// Running workers finish before this object, to which they hand their captures, goes away.
 CaptionComposer::~CaptionComposer()
 {
     delete m_workers;

@@ -45,9 +45,9 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
     QPushButton *save = addButton("按钮3", QStringLiteral("保存图片"), { 176, 136, 80, 24 }, this);
     QPushButton *help = addButton("按钮4", QStringLiteral("使用帮助"), { 248, 128, 80, 24 }, frame);
 
-    m_balloon = new caption::BalloonTip(this);
-    m_balloon->setObjectName(QStringLiteral("气球提示框1"));
-    caption::createPlacementButtons(this, m_balloon);
+    auto *balloon = new caption::BalloonTip(this);
+    balloon->setObjectName(QStringLiteral("气球提示框1"));
+    caption::createPlacementButtons(this, balloon);
 
     const QByteArray sample = platform::readWholeFile(QStringLiteral(":/assets/sample.bmp"));
     auto *picture = new pictures::PictureBox(this);
@@ -60,34 +60,32 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
     cover->setPicture(sample);
 
     const platform::FileDialog::Design dialogDesign {
-        QStringLiteral("通用对话框1"),
-        studio::programName(),
-        QStringLiteral("表情"),
-        QStringLiteral("图片文件(*.jpg ; *.gif)"),
+        .name = QStringLiteral("通用对话框1"),
+        .title = studio::programName(),
+        .fileName = QStringLiteral("表情"),
+        .filterLabel = QStringLiteral("图片文件(*.jpg ; *.gif)"),
         // Everything the picture boxes show, so that no picture of the user's is hidden.
-        { QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.gif"),
-          QStringLiteral("*.png"), QStringLiteral("*.bmp"), QStringLiteral("*.webp") },
-        QStringLiteral("jpg"),
+        .patterns = { QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.gif"),
+                      QStringLiteral("*.png"), QStringLiteral("*.bmp"), QStringLiteral("*.webp") },
+        .defaultSuffix = QStringLiteral("jpg"),
     };
     auto *files = new pictures::PictureFiles(new platform::FileDialog(dialogDesign, this), picture,
                                              cover, this);
     connect(import, &QPushButton::clicked, files, &pictures::PictureFiles::importPicture);
     connect(save, &QPushButton::clicked, files, &pictures::PictureFiles::savePicture);
 
-    m_composer
-        = new caption::CaptionComposer({ picture, cover, captionEdit, m_balloon }, composite, this);
-    connect(addCaption, &QPushButton::clicked, m_composer,
+    auto *composer
+        = new caption::CaptionComposer({ picture, cover, captionEdit, balloon }, composite, this);
+    connect(addCaption, &QPushButton::clicked, composer,
             &caption::CaptionComposer::addAtFixedPoint);
-    connect(cover, &pictures::PictureBox::leftButtonPressed, m_composer,
+    connect(cover, &pictures::PictureBox::leftButtonPressed, composer,
             &caption::CaptionComposer::addAtPointer);
-    connect(m_composer, &caption::CaptionComposer::captureFailed, this, [this] {
+    connect(composer, &caption::CaptionComposer::captureFailed, this, [this] {
         platform::showWarning(this, studio::programName(),
                               QStringLiteral("无法截取图片区域,图片没有改变。"));
     });
     connect(help, &QPushButton::clicked, this, [this] { showUsageHelp(this); });
 }
-
-MainWindow::~MainWindow() = default;
 
 QPushButton *MainWindow::addButton(const char *name, const QString &caption, const QRect &rect,
                                    QWidget *parent)

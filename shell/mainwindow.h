@@ -5,10 +5,8 @@
 class QPushButton;
 
 namespace caption {
-class BalloonTip;
-class CaptionComposer;
 class CompositePicture;
-} // namespace caption
+}
 
 namespace shell {
 
@@ -19,15 +17,12 @@ class MainWindow : public QWidget
 public:
     static constexpr QSize ClientSize { 352, 416 };
 
+    // Captions are stored in composite, which the caller owns and keeps beyond the window.
     explicit MainWindow(caption::CompositePicture &composite, QWidget *parent = nullptr);
-    ~MainWindow() override;
 
 private:
     QPushButton *addButton(const char *name, const QString &caption, const QRect &rect,
                            QWidget *parent);
-
-    caption::BalloonTip *m_balloon;
-    caption::CaptionComposer *m_composer;
 };
 
 } // namespace shell
