@@ -8,18 +8,26 @@ namespace platform {
 FileDialog::FileDialog(const Design &design, QWidget *parent)
     : QObject(parent)
     , m_design(design)
-    , m_dialog(new QFileDialog(parent))
+    , m_parent(parent)
 {
     setObjectName(design.name);
-    m_dialog->setObjectName(design.name);
+}
+
+// Built on first use: a file dialog takes longer to build than the rest of the window.
+QFileDialog *FileDialog::dialog()
+{
+    if (m_dialog)
+        return m_dialog;
+    m_dialog = new QFileDialog(m_parent);
+    m_dialog->setObjectName(m_design.name);
     m_dialog->setOption(QFileDialog::DontUseNativeDialog);
-    m_dialog->setWindowTitle(design.title);
-    m_dialog->setNameFilter(design.filterLabel);
-    m_dialog->setDefaultSuffix(design.defaultSuffix);
-    m_dialog->selectFile(design.fileName);
-    listPatterns();
+    m_dialog->setWindowTitle(m_design.title);
+    m_dialog->setNameFilter(m_design.filterLabel);
+    m_dialog->setDefaultSuffix(m_design.defaultSuffix);
+    m_dialog->selectFile(m_design.fileName);
     // Choosing the one filter entry again would list only what its label names.
     connect(m_dialog, &QFileDialog::filterSelected, this, &FileDialog::listPatterns);
+    return m_dialog;
 }
 
 void FileDialog::listPatterns()
@@ -32,12 +40,13 @@ std::optional<QString> FileDialog::choose(Kind kind)
 {
     if (m_chooser)
         return m_chooser(kind);
-    m_dialog->setAcceptMode(kind == Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    m_dialog->setFileMode(kind == Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    QFileDialog *shown = dialog();
+    shown->setAcceptMode(kind == Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    shown->setFileMode(kind == Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     listPatterns();
-    if (m_dialog->exec() != QDialog::Accepted || m_dialog->selectedFiles().isEmpty())
+    if (shown->exec() != QDialog::Accepted || shown->selectedFiles().isEmpty())
         return std::nullopt;
-    return m_dialog->selectedFiles().constFirst();
+    return shown->selectedFiles().constFirst();
 }
 
 } // namespace platform

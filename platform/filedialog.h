@@ -39,10 +39,12 @@ public:
     QString title() const { return m_design.title; }
 
 private:
+    QFileDialog *dialog();
     void listPatterns();
 
     Design m_design;
-    QFileDialog *m_dialog;
+    QWidget *m_parent;
+    QFileDialog *m_dialog = nullptr;
     Chooser m_chooser;
 };
 
