@@ -330,6 +330,7 @@ void tst_PictureFiles::realDialog()
     QStringList filters, titles, suffixes;
     QString typed;
     bool typing = false;
+    int shows = 1; // how many times the dialog has been opened
     QTimer typist;
     typist.setInterval(20);
     connect(&typist, &QTimer::timeout, this, [&] {
@@ -337,16 +338,21 @@ void tst_PictureFiles::realDialog()
         if (!dialog || !dialog->isVisible() || typing)
             return;
         typing = true;
-        titles << dialog->windowTitle();
-        filters << dialog->nameFilters();
-        suffixes << dialog->defaultSuffix();
+        if (titles.size() < shows) {
+            titles << dialog->windowTitle();
+            filters << dialog->nameFilters();
+            suffixes << dialog->defaultSuffix();
+        }
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         edit->setText(typed);
         // Pressed from the event loop: a box the dialog opens then runs beside other timers.
         QMetaObject::invokeMethod(
             edit,
-            [edit, &typing] {
-                QTest::keyClick(edit, Qt::Key_Return);
+            [edit, &typing, &typed] {
+                // The dialog may still be listing its folder and put its own choice in the
+                // name field; then type again.
+                if (edit->text() == typed)
+                    QTest::keyClick(edit, Qt::Key_Return);
                 typing = false;
             },
             Qt::QueuedConnection);
@@ -357,11 +363,13 @@ void tst_PictureFiles::realDialog()
     QTest::mouseClick(m_editor->control<QPushButton>("按钮2"), Qt::LeftButton);
     QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(), png);
 
+    shows = 2;
     typed = m_dir->filePath(QStringLiteral("导出"));
     QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
     QCOMPARE(fileBytes(m_dir->filePath(QStringLiteral("导出.jpg"))), png);
 
     // Saving over an existing file asks first.
+    shows = 3;
     const MessageBoxWatcher watcher;
     QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
     QCOMPARE(watcher.seen().size(), 1);
