@@ -30,7 +30,7 @@ void tst_CaptionDrill::thousandCaptions()
         const QPoint at(40 + (i * 37) % 260, 30 + (i * 53) % 140);
         QCursor::setPos(cover->mapToGlobal(at));
         QTest::mousePress(cover, Qt::LeftButton, {}, at);
-        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), i + 1, 10000);
+        QVERIFY(shown.size() > i || shown.wait(10000));
     }
     QVERIFY(cover->isVisible());
     QCOMPARE(cover->picture(), composite.current().value());

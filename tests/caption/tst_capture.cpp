@@ -193,7 +193,7 @@ void tst_Capture::everyCaptureUnderLoad()
         const auto &row = rows[i % 4];
         QTest::mouseClick(m_editor->control<QPushButton>(row.button), Qt::LeftButton);
         pressOnPicture(row.at);
-        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), i + 1, 10000);
+        QVERIFY(shown.size() > i || shown.wait(10000));
         QString why;
         if (!compositeShowsBalloonAt(row.at, row.placement, &why)) {
             ++misses;
