@@ -45,7 +45,7 @@ struct WindowControl::Private
 };
 
 WindowControl::WindowControl()
-    : d(new Private)
+    : d(std::make_unique<Private>())
 {
     int screenNumber = 0;
     d->connection = xcb_connect(nullptr, &screenNumber);
@@ -61,7 +61,6 @@ WindowControl::WindowControl()
 WindowControl::~WindowControl()
 {
     xcb_disconnect(d->connection);
-    delete d;
 }
 
 bool WindowControl::isConnected() const
