@@ -10,6 +10,7 @@
 #include "support/editorfixture.h"
 #include "support/messageboxwatcher.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -343,15 +344,20 @@ void tst_PictureFiles::realDialog()
             filters << dialog->nameFilters();
             suffixes << dialog->defaultSuffix();
         }
+        // A file still selected in the list would win over the typed name, as it does when
+        // the user clicks into the name field and types.
+        dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"))->clearSelection();
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         edit->setText(typed);
         // Pressed from the event loop: a box the dialog opens then runs beside other timers.
         QMetaObject::invokeMethod(
             edit,
-            [edit, &typing, &typed] {
-                // The dialog may still be listing its folder and put its own choice in the
-                // name field; then type again.
-                if (edit->text() == typed)
+            [dialog, edit, &typing, &typed] {
+                if (QWidget *popup = QApplication::activePopupWidget())
+                    popup->close();
+                // While it lists its folder the dialog may select a file of its own choice;
+                // then type again.
+                if (dialog->selectedFiles().value(0).startsWith(typed))
                     QTest::keyClick(edit, Qt::Key_Return);
                 typing = false;
             },
