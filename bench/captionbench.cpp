@@ -5,8 +5,10 @@
 #include "pictures/picturebox.h"
 #include "platform/paintwait.h"
 #include "platform/screencapture.h"
+#include "platform/xconnection.h"
 #include "shell/mainwindow.h"
 #include "support/cpuload.h"
+#include "support/desktop.h"
 
 #include <QBuffer>
 #include <QEventLoop>
@@ -55,7 +57,7 @@ public:
     double caption(int i)
     {
         const QPoint at = pressPoints[i % 4];
-        QCursor::setPos(m_cover->mapToGlobal(at));
+        Desktop::movePointer(m_composer, Desktop::screenPoint(m_cover, at));
         return timed([&](auto done) {
             QObject::connect(m_composer, &caption::CaptionComposer::compositeShown, m_cover,
                              [this, done] {
@@ -77,6 +79,17 @@ private:
 
 // The same work with plain widgets: hide a cover, pop a window up, wait for the screen, read
 // it on a thread, encode a JPEG, show it in the cover.
+// One read of the screen, or of the window where the screen cannot be read, with no wait for
+// a compositing manager.
+QImage readOnce(const platform::CaptureScene &scene)
+{
+    const platform::XConnection x;
+    const QPoint onRoot
+        = x.translate(scene.window, x.root(), scene.area.topLeft()).value_or(QPoint());
+    const QImage screen = x.read(x.root(), QRect(onRoot, scene.area.size()));
+    return screen.isNull() ? x.read(scene.window, scene.area) : screen;
+}
+
 class FloorScene
 {
 public:
@@ -98,7 +111,7 @@ public:
 
     double caption(int i)
     {
-        const QPoint at = m_cover->mapToGlobal(pressPoints[i % 4]);
+        const QPoint at = Desktop::screenPoint(m_cover, pressPoints[i % 4]);
         return timed([&](auto done) {
             m_cover->hide();
             m_popup.adjustSize();
@@ -107,12 +120,12 @@ public:
             new platform::PaintWait(
                 { m_picture, &m_popup }, 500,
                 [this, done] {
-                    const QRect area(m_picture->mapToGlobal(QPoint()), m_picture->size());
-                    QThread *worker = QThread::create([this, area, done] {
+                    const platform::CaptureScene scene = platform::sceneOf(m_picture, nullptr);
+                    QThread *worker = QThread::create([this, scene, done] {
                         QByteArray jpeg;
                         QBuffer buffer(&jpeg);
                         buffer.open(QIODevice::WriteOnly);
-                        platform::readScreenArea(area).save(&buffer, "JPG", 95);
+                        readOnce(scene).save(&buffer, "JPG", 95);
                         QMetaObject::invokeMethod(m_cover, [this, jpeg, done] {
                             m_cover->setPixmap(QPixmap::fromImage(QImage::fromData(jpeg)));
                             m_cover->show();

@@ -37,7 +37,7 @@ BalloonTip::BalloonTip(QWidget *parent)
 
 BalloonShape BalloonTip::shape() const
 {
-    return BalloonShape(bodySize(), m_placement);
+    return BalloonShape(bodySize(), m_shownPlacement);
 }
 
 QSize BalloonTip::bodySize() const
@@ -50,6 +50,7 @@ QSize BalloonTip::bodySize() const
 void BalloonTip::popUp(QPoint screenPoint, const QString &text, int timeout, bool closeOnClick)
 {
     m_text = text;
+    m_shownPlacement = m_placement;
     m_closeOnClick = closeOnClick;
     m_document.setHtml(captionHtml(text));
     m_document.setTextWidth(MaxTextWidth);

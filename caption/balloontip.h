@@ -35,6 +35,7 @@ public:
 
     QString text() const { return m_text; }
     QPoint tipPosition() const { return m_tipPosition; }
+    // The outline as last popped up; a placement set since shows at the next pop-up.
     BalloonShape shape() const;
     const QTextDocument &document() const { return m_document; }
 
@@ -50,6 +51,7 @@ private:
     QString m_text;
     QPoint m_tipPosition;
     int m_placement = DefaultPlacement;
+    int m_shownPlacement = DefaultPlacement;
     bool m_closeOnClick = true;
 };
 

@@ -35,9 +35,12 @@ CaptionComposer::CaptionComposer(const Controls &controls, CompositePicture &com
     , m_controls(controls)
     , m_composite(composite)
     , m_workers(new CaptureWorkers(this))
-    , m_readScreen(platform::canReadScreen() ? ScreenReader(platform::readScreenArea)
-                                             : ScreenReader())
+    , m_readPointer(platform::pointerPosition)
 {
+    if (platform::canReadScreen())
+        m_readScreen = [](const platform::CaptureScene &scene) {
+            return platform::captureScene(scene, MaxScreenWaitMs);
+        };
 }
 
 // Running workers finish before this object, to which they hand their captures, goes away.
@@ -64,7 +67,7 @@ void CaptionComposer::addAtPointer()
 void CaptionComposer::addCaption(Origin origin)
 {
     m_controls.cover->hide();
-    const QPoint point = origin == Origin::FixedPoint ? FixedPoint : platform::pointerPosition();
+    const QPoint point = origin == Origin::FixedPoint ? FixedPoint : m_readPointer();
     const QString text = m_controls.captionEdit->toPlainText();
     if (origin == Origin::FixedPoint)
         m_controls.balloon->popUp(point, text, -1, false);
@@ -80,24 +83,26 @@ void CaptionComposer::addCaption(Origin origin)
 
 void CaptionComposer::startCapture(int balloonGeneration)
 {
+    pictures::PictureBox *picture = m_controls.picture;
+    // Captures are in device pixels; the cover shows them at the picture's size.
+    const qreal ratio = picture->devicePixelRatioF();
     if (m_readScreen) {
-        pictures::PictureBox *picture = m_controls.picture;
-        const qreal ratio = picture->devicePixelRatioF();
-        const QRect area(picture->mapToGlobal(QPoint()) * ratio, picture->size() * ratio);
-        m_workers->start([this, read = m_readScreen, area, balloonGeneration] {
-            deliver(encodeJpeg(read(area), JpegQuality), balloonGeneration);
+        const platform::CaptureScene scene = platform::sceneOf(picture, m_controls.balloon);
+        m_workers->start([this, read = m_readScreen, scene, ratio, balloonGeneration] {
+            deliver(encodeJpeg(read(scene), JpegQuality), ratio, balloonGeneration);
         });
     } else {
-        const QImage shown = platform::renderAsShown(m_controls.picture, m_controls.balloon);
-        m_workers->start([this, shown, balloonGeneration] {
-            deliver(encodeJpeg(shown, JpegQuality), balloonGeneration);
+        const QImage shown = platform::renderAsShown(picture, m_controls.balloon);
+        m_workers->start([this, shown, ratio, balloonGeneration] {
+            deliver(encodeJpeg(shown, JpegQuality), ratio, balloonGeneration);
         });
     }
 }
 
 // On the worker's thread: stores the capture and hands it to the GUI thread while the composite
-// is locked, so that the last composite stored is the last one shown.
-void CaptionComposer::deliver(QByteArray capture, int balloonGeneration)
+// is locked, so that the last composite stored is the last one shown. A capture finishing after
+// that of a later add-caption is released unstored.
+void CaptionComposer::deliver(QByteArray capture, qreal ratio, int balloonGeneration)
 {
     if (capture.isEmpty()) {
         if (!m_composite.isClosed())
@@ -106,33 +111,41 @@ void CaptionComposer::deliver(QByteArray capture, int balloonGeneration)
                 Qt::QueuedConnection);
         return;
     }
-    m_composite.store(std::move(capture), [this, balloonGeneration](const QByteArray &stored) {
-        QMetaObject::invokeMethod(
-            this, [this, stored, balloonGeneration] { show(stored, balloonGeneration); },
-            Qt::QueuedConnection);
-    });
+    m_composite.store(std::move(capture), balloonGeneration,
+                      [this, ratio, balloonGeneration](const QByteArray &stored) {
+                          QMetaObject::invokeMethod(
+                              this,
+                              [this, stored, ratio, balloonGeneration] {
+                                  show(stored, ratio, balloonGeneration);
+                              },
+                              Qt::QueuedConnection);
+                      });
 }
 
-void CaptionComposer::show(const QByteArray &composite, int balloonGeneration)
+// Only the newest add-caption's capture uncovers the picture: while a later balloon waits for
+// its own capture, the cover stays hidden so that it cannot end up under that balloon.
+void CaptionComposer::show(const QByteArray &composite, qreal ratio, int balloonGeneration)
 {
-    m_controls.cover->setPicture(composite);
-    uncover(balloonGeneration);
+    m_controls.cover->setPicture(composite, ratio);
+    if (balloonGeneration != m_balloonGeneration)
+        return;
+    uncover();
     emit compositeShown();
 }
 
 // The previous composite stays, so the screen keeps showing what a save would write.
 void CaptionComposer::showFailure(int balloonGeneration)
 {
-    uncover(balloonGeneration);
+    if (balloonGeneration != m_balloonGeneration)
+        return;
+    uncover();
     emit captureFailed();
 }
 
-void CaptionComposer::uncover(int balloonGeneration)
+void CaptionComposer::uncover()
 {
     m_controls.cover->show();
-    // The cover now shows this balloon; a balloon popped up since waits for its own capture.
-    if (balloonGeneration == m_balloonGeneration)
-        m_controls.balloon->hide();
+    m_controls.balloon->hide();
 }
 
 } // namespace caption

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/screencapture.h"
+
 #include <QImage>
 #include <QObject>
 #include <QPoint>
@@ -45,36 +47,40 @@ public:
     void addAtFixedPoint();
     void addAtPointer();
 
-    // Reads an area of the screen in device pixels, on a worker's thread.
-    using ScreenReader = std::function<QImage(const QRect &area)>;
+    // Reads the picture's area as the screen shows it, in device pixels, on a worker's thread.
+    using ScreenReader = std::function<QImage(const platform::CaptureScene &scene)>;
 
-    // Where the screen can be read, captures read it; elsewhere they draw the picture and the
+    // Where the windows can be read, captures read them; elsewhere they draw the picture and the
     // balloon as they show. An empty reader selects drawing.
     void setScreenReader(ScreenReader reader) { m_readScreen = std::move(reader); }
+
+    // Where the mouse pointer is, in screen pixels; the platform's own unless replaced.
+    void setPointerReader(std::function<QPoint()> reader) { m_readPointer = std::move(reader); }
 
     // Capture threads started and not yet reaped.
     int runningWorkers() const;
 
 signals:
-    // A capture has been shown in the cover.
+    // The newest add-caption's capture has been shown in the cover.
     void compositeShown();
-    // A capture read nothing; the cover shows its previous picture again.
+    // The newest add-caption's capture read nothing; the cover shows its previous picture again.
     void captureFailed();
 
 private:
     enum class Origin { FixedPoint, Pointer };
     void addCaption(Origin origin);
     void startCapture(int balloonGeneration);
-    void deliver(QByteArray capture, int balloonGeneration);
-    void show(const QByteArray &composite, int balloonGeneration);
+    void deliver(QByteArray capture, qreal ratio, int balloonGeneration);
+    void show(const QByteArray &composite, qreal ratio, int balloonGeneration);
     void showFailure(int balloonGeneration);
-    void uncover(int balloonGeneration);
+    void uncover();
 
     Controls m_controls;
     CompositePicture &m_composite;
     CaptureWorkers *m_workers;
     int m_balloonGeneration = 0;
     ScreenReader m_readScreen;
+    std::function<QPoint()> m_readPointer;
 };
 
 } // namespace caption

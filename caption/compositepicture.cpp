@@ -2,10 +2,10 @@
 
 namespace caption {
 
-bool CompositePicture::store(QByteArray capture, const WhileLocked &whileLocked)
+bool CompositePicture::store(QByteArray capture, int order, const WhileLocked &whileLocked)
 {
     std::lock_guard guard(m_lock);
-    if (m_closed) {
+    if (m_closed || (m_picture && order < m_order)) {
         capture.clear();
         ++m_releases;
         return false;
@@ -15,6 +15,7 @@ bool CompositePicture::store(QByteArray capture, const WhileLocked &whileLocked)
         ++m_releases;
     }
     m_picture = std::move(capture);
+    m_order = order;
     if (whileLocked)
         whileLocked(*m_picture);
     return true;

@@ -16,8 +16,9 @@ public:
 
     // Releases the previous composite and keeps this capture, then runs whileLocked with it
     // before letting go of the lock, so that what it hands on is in the order of storing.
-    // After the exit hook the capture is released instead and false is returned.
-    bool store(QByteArray capture, const WhileLocked &whileLocked = {});
+    // A capture of a lower order than the stored one (taken for an earlier caption), or one
+    // stored after the exit hook, is released instead and false is returned.
+    bool store(QByteArray capture, int order, const WhileLocked &whileLocked = {});
 
     // Runs at exit: releases the composite; later captures are released unstored.
     void releaseAtExit();
@@ -30,6 +31,7 @@ public:
 private:
     mutable std::mutex m_lock;
     std::optional<QByteArray> m_picture;
+    int m_order = 0;
     bool m_closed = false;
     int m_releases = 0;
 };

@@ -45,9 +45,10 @@ PictureBox::PictureBox(QWidget *parent)
 
 PictureBox::~PictureBox() = default;
 
-void PictureBox::setPicture(const QByteArray &encoded)
+void PictureBox::setPicture(const QByteArray &encoded, qreal devicePixelRatio)
 {
     m_encoded = encoded;
+    m_ratio = devicePixelRatio;
     m_movie.reset();
     m_movieData.reset();
     if (isAnimation(encoded)) {
@@ -56,11 +57,13 @@ void PictureBox::setPicture(const QByteArray &encoded)
         m_movie = std::make_unique<QMovie>(m_movieData.get());
         connect(m_movie.get(), &QMovie::frameChanged, this, [this] {
             m_pixmap = m_movie->currentPixmap();
+            m_pixmap.setDevicePixelRatio(m_ratio);
             update();
         });
         m_movie->start();
     } else {
         m_pixmap = QPixmap::fromImage(decode(encoded));
+        m_pixmap.setDevicePixelRatio(devicePixelRatio);
     }
     update();
 }

@@ -19,7 +19,8 @@ public:
     explicit PictureBox(QWidget *parent = nullptr);
     ~PictureBox() override;
 
-    void setPicture(const QByteArray &encoded);
+    // A picture of ratio 2 has two pixels for each of the box's along each side.
+    void setPicture(const QByteArray &encoded, qreal devicePixelRatio = 1.0);
     QByteArray picture() const { return m_encoded; }
     bool isAnimated() const { return m_movie != nullptr; }
 
@@ -36,6 +37,7 @@ protected:
 private:
     QByteArray m_encoded;
     QPixmap m_pixmap;
+    qreal m_ratio = 1.0;
     std::unique_ptr<QBuffer> m_movieData;
     std::unique_ptr<QMovie> m_movie;
 };

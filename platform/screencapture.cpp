@@ -1,45 +1,86 @@
 #include "platform/screencapture.h"
 
+#include "platform/xconnection.h"
+
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
+#include <optional>
 #include <xcb/xcb.h>
 
 namespace platform {
 
 namespace {
 
-struct Disconnect
-{
-    void operator()(xcb_connection_t *c) const { xcb_disconnect(c); }
-};
-using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
+// Compositing managers may shade the screen around a pop-up: that band is not compared.
+constexpr int ShadeMargin = 16;
+// About a quarter of a compositor's frame.
+constexpr int ReadAgainMs = 4;
 
-struct FreeReply
+// The area as the windows themselves hold it: the window's own pixels with the overlay's own
+// laid over them through its shape.
+struct WindowsView
 {
-    void operator()(void *reply) const { std::free(reply); }
+    QImage image; // the whole area; black off the screen
+    QPoint areaOnRoot;
+    QRect onScreen; // the part of the area on the screen, in area coordinates
+    QRegion compared; // where the screen must match the image, in area coordinates
 };
 
-const xcb_screen_t *screenOf(xcb_connection_t *c, int number)
+std::optional<WindowsView> readWindows(const XConnection &x, const CaptureScene &scene)
 {
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; it.rem; ++i, xcb_screen_next(&it))
-        if (i == number)
-            return it.data;
-    return nullptr;
+    const std::optional<QPoint> origin = x.translate(scene.window, x.root(), scene.area.topLeft());
+    if (!origin)
+        return std::nullopt;
+    WindowsView view { QImage(scene.area.size(), QImage::Format_RGB32), *origin, {}, {} };
+    view.image.fill(Qt::black);
+    // The server reads only what lies on the screen.
+    view.onScreen = (QRect(*origin, scene.area.size()) & x.screenRect()).translated(-*origin);
+    if (view.onScreen.isEmpty())
+        return view;
+    const QImage own = x.read(scene.window, view.onScreen.translated(scene.area.topLeft()));
+    if (own.isNull())
+        return std::nullopt;
+    QPainter painter(&view.image);
+    painter.drawImage(view.onScreen.topLeft(), own);
+    view.compared = view.onScreen;
+
+    const std::optional<QPoint> overlayAt
+        = scene.overlay ? x.translate(scene.overlay, scene.window, {}) : std::nullopt;
+    if (overlayAt) {
+        const QPoint offset = *overlayAt - scene.area.topLeft();
+        const QRegion shape = x.shape(scene.overlay).translated(offset) & view.onScreen;
+        if (!shape.isEmpty()) {
+            const QRect bounds = shape.boundingRect();
+            const QImage overlay = x.read(scene.overlay, bounds.translated(-offset));
+            if (overlay.isNull())
+                return std::nullopt;
+            painter.setClipRegion(shape);
+            painter.drawImage(bounds.topLeft(), overlay);
+            view.compared
+                -= QRegion(bounds.adjusted(-ShadeMargin, -ShadeMargin, ShadeMargin, ShadeMargin))
+                - shape;
+        }
+    }
+    return view;
 }
 
-int bitsPerPixel(xcb_connection_t *c, uint8_t depth)
+bool sameColours(const QImage &a, const QImage &b, const QRegion &where)
 {
-    const xcb_setup_t *setup = xcb_get_setup(c);
-    xcb_format_iterator_t it = xcb_setup_pixmap_formats_iterator(setup);
-    for (; it.rem; xcb_format_next(&it))
-        if (it.data->depth == depth)
-            return it.data->bits_per_pixel;
-    return 0;
+    for (const QRect &rect : where) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+            const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if ((p[x] ^ q[x]) & 0x00ffffffu)
+                    return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -55,46 +96,46 @@ void syncWithWindowSystem()
     if (!x11 || !x11->connection())
         return;
     xcb_connection_t *c = x11->connection();
-    std::unique_ptr<xcb_get_input_focus_reply_t, FreeReply> reply(
-        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-QImage readScreenArea(const QRect &area)
+CaptureScene sceneOf(QWidget *area, QWidget *overlay)
 {
-    int screenNumber = 0;
-    Connection c(xcb_connect(nullptr, &screenNumber));
-    if (xcb_connection_has_error(c.get()))
-        return {};
-    const xcb_screen_t *screen = screenOf(c.get(), screenNumber);
-    if (!screen || area.isEmpty())
-        return {};
-    const QRect visible = area & QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
-    QImage image(area.size(), QImage::Format_RGB32);
-    image.fill(Qt::black);
-    if (visible.isEmpty())
-        return image;
+    QWidget *top = area->window();
+    const qreal ratio = top->devicePixelRatioF();
+    CaptureScene scene;
+    // The live native window: Qt may have replaced the first one (winId() can name it still).
+    if (QWindow *window = top->windowHandle())
+        scene.window = uint32_t(window->winId());
+    scene.area = QRect((QPointF(area->mapTo(top, QPoint())) * ratio).toPoint(),
+                       (QSizeF(area->size()) * ratio).toSize());
+    if (overlay && overlay->isVisible() && overlay->windowHandle())
+        scene.overlay = uint32_t(overlay->windowHandle()->winId());
+    return scene;
+}
 
-    std::unique_ptr<xcb_get_image_reply_t, FreeReply> reply(xcb_get_image_reply(
-        c.get(),
-        xcb_get_image(c.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, visible.x(), visible.y(),
-                      visible.width(), visible.height(), ~0u),
-        nullptr));
-    // Only the common 24-bit true-colour layout, least significant byte first, is read.
-    if (!reply || bitsPerPixel(c.get(), reply->depth) != 32 || reply->depth < 24
-        || xcb_get_setup(c.get())->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+QImage captureScene(const CaptureScene &scene, int maxWaitMs)
+{
+    const XConnection x;
+    if (!x.isConnected() || scene.area.isEmpty())
         return {};
-    const int stride = visible.width() * 4;
-    if (xcb_get_image_data_length(reply.get()) < stride * visible.height())
-        return {};
-    const uint8_t *data = xcb_get_image_data(reply.get());
-    const QPoint offset = visible.topLeft() - area.topLeft();
-    for (int y = 0; y < visible.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(offset.y() + y)) + offset.x();
-        std::memcpy(line, data + y * stride, stride);
-        for (int x = 0; x < visible.width(); ++x)
-            line[x] |= 0xff000000u;
+    const QDeadlineTimer deadline(maxWaitMs);
+    for (;;) {
+        const std::optional<WindowsView> view = readWindows(x, scene);
+        if (!view)
+            return {};
+        if (view->onScreen.isEmpty())
+            return view->image;
+        const QImage screen = x.read(x.root(), view->onScreen.translated(view->areaOnRoot));
+        // Rootless Xwayland keeps no screen image: the windows' own pixels are what it shows.
+        if (screen.isNull())
+            return view->image;
+        QImage shown = view->image;
+        QPainter(&shown).drawImage(view->onScreen.topLeft(), screen);
+        if (sameColours(shown, view->image, view->compared) || deadline.hasExpired())
+            return shown;
+        QThread::msleep(ReadAgainMs);
     }
-    return image;
 }
 
 QImage renderAsShown(QWidget *area, QWidget *overlay)

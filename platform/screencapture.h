@@ -2,24 +2,41 @@
 
 #include <QImage>
 #include <QRect>
+#include <cstdint>
 
 class QWidget;
 
 namespace platform {
 
-// Whether readScreenArea() can see the screen: true on X11, false on Wayland or offscreen.
-// Call on the GUI thread.
+// What a capture needs to know of the windows on screen, taken on the GUI thread.
+struct CaptureScene
+{
+    uint32_t window = 0; // the top-level window that holds the area
+    QRect area; // in that window's device pixels
+    uint32_t overlay = 0; // a window shown over the area, or 0
+};
+
+// Whether captureScene() can see the windows: true on X11 (Xwayland included), false on Wayland
+// or offscreen. Call on the GUI thread.
 bool canReadScreen();
 
 // Makes one round trip to the window system on the GUI's own connection, so that everything
-// the GUI has sent so far, painted pixels included, is on the screen. Call on the GUI thread.
+// the GUI has sent so far, painted pixels included, has reached the X server. Call on the GUI
+// thread.
 void syncWithWindowSystem();
 
-// Reads an area of the screen, in device pixels, windows over it included, on a connection of
-// its own: safe on any thread. Parts outside the screen are black; null when nothing could be read.
-QImage readScreenArea(const QRect &area);
+// The area of a widget, and the overlay window if it is shown, as the X server names them.
+// Call on the GUI thread.
+CaptureScene sceneOf(QWidget *area, QWidget *overlay);
 
-// For platforms whose screen cannot be read: the widget as it shows now, its visible children
+// The scene's area as the screen shows it, windows over it included, in device pixels, on a
+// connection of its own: safe on any thread. A compositing manager draws the screen on its own
+// schedule, so the screen is read again until it shows what the windows themselves hold, for at
+// most maxWaitMs. Where the screen cannot be read (rootless Xwayland), the area is composed from
+// the windows' own contents. Parts off the screen are black; null when nothing could be read.
+QImage captureScene(const CaptureScene &scene, int maxWaitMs);
+
+// For platforms whose windows cannot be read: the widget as it shows now, its visible children
 // included, with an overlay window (if shown) drawn over it at its on-screen offset, within the
 // overlay's mask. Call on the GUI thread.
 QImage renderAsShown(QWidget *area, QWidget *overlay);

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/xconnection.h"
+
 #include <QImage>
 #include <QString>
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 namespace platform {
@@ -13,21 +14,21 @@ namespace platform {
 class WindowControl
 {
 public:
-    WindowControl();
-    ~WindowControl();
-    WindowControl(const WindowControl &) = delete;
-    WindowControl &operator=(const WindowControl &) = delete;
-
-    bool isConnected() const;
+    bool isConnected() const { return m_x.isConnected(); }
     std::optional<uint32_t> findByTitle(const QString &title) const;
-    // The window's area as the screen shows it.
+    // The window's area as the screen shows it; its own contents where the screen cannot be read.
     QImage picture(uint32_t window) const;
-    // Asks the window to close, as the close button of a window manager does.
+    // Asks the window to close, as the close button of a window manager does, and waits until
+    // the X server has passed the request on.
     bool requestClose(uint32_t window) const;
+    // Whether some program holds the selection, such as a compositing manager's _NET_WM_CM_S0.
+    bool selectionHasOwner(const char *selection) const;
 
 private:
-    struct Private;
-    std::unique_ptr<Private> d;
+    uint32_t atom(const char *name) const;
+    QString title(uint32_t window) const;
+
+    XConnection m_x;
 };
 
 } // namespace platform

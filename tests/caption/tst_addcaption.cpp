@@ -3,6 +3,7 @@
 #include "pictures/picturebox.h"
 #include "platform/fonts.h"
 #include "shell/mainwindow.h"
+#include "support/desktop.h"
 #include "support/editorfixture.h"
 
 #include <QPlainTextEdit>
@@ -69,12 +70,12 @@ void tst_AddCaption::addCaption()
     QPoint expectedTip(500, 500);
     if (atPointer) {
         // The balloon goes where the pointer is, not where the press event says.
-        expectedTip = cover->mapToGlobal(QPoint(200, 120));
-        QCursor::setPos(expectedTip);
-        QTRY_COMPARE(QCursor::pos(), expectedTip);
+        expectedTip = Desktop::screenPoint(cover, QPoint(200, 120));
+        Desktop::movePointer(m_editor->composer(), expectedTip);
         QTest::mousePress(cover, Qt::LeftButton, {}, QPoint(20, 30));
     } else {
-        QCursor::setPos(QPoint(30, 30));
+        if (!Desktop::isRootlessXwayland())
+            Desktop::movePointer(m_editor->composer(), QPoint(30, 30));
         QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
     }
 
@@ -118,7 +119,7 @@ void tst_AddCaption::pressOnUncoveredPictureDoesNothing()
     auto *picture = m_editor->control<PictureBox>("图片框1");
     const QByteArray before = picture->picture();
     cover->hide();
-    QCursor::setPos(picture->mapToGlobal(QPoint(100, 100)));
+    Desktop::movePointer(m_editor->composer(), Desktop::screenPoint(picture, QPoint(100, 100)));
     QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(100, 100));
     QVERIFY(!m_editor->control("气球提示框1")->isVisible());
     QVERIFY(!cover->isVisible());

@@ -1,5 +1,7 @@
 #include "caption/balloontip.h"
 #include "platform/fonts.h"
+#include "platform/screencapture.h"
+#include "support/desktop.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGlyphRun>
@@ -8,6 +10,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QtMath>
 
 using caption::BalloonTip;
 
@@ -15,12 +18,13 @@ namespace {
 
 const QColor backdropColor(255, 0, 255);
 
-// The pixels of the screen around a point, the balloon window included.
-QImage screenAround(const QRect &area)
+// The pixels of the screen over an area of the backdrop (in its device pixels), the balloon
+// window included.
+QImage screenOver(const QWidget &backdrop, const QRect &area, const QWidget &balloon)
 {
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-        .toImage();
+    return platform::captureScene({ uint32_t(backdrop.windowHandle()->winId()), area,
+                                    uint32_t(balloon.windowHandle()->winId()) },
+                                  1000);
 }
 
 int lineCount(const QTextDocument &document)
@@ -57,9 +61,10 @@ void tst_BalloonTip::initTestCase()
     palette.setColor(QPalette::Window, backdropColor);
     m_backdrop.setPalette(palette);
     m_backdrop.setAutoFillBackground(true);
-    m_backdrop.setGeometry(0, 0, 1000, 900);
+    m_backdrop.setGeometry(0, 0, 600, 500);
     m_backdrop.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_backdrop));
+    QVERIFY(Desktop::waitUntilPlaced(&m_backdrop));
 }
 
 void tst_BalloonTip::pointerOnScreen_data()
@@ -72,16 +77,30 @@ void tst_BalloonTip::pointerOnScreen_data()
 void tst_BalloonTip::pointerOnScreen()
 {
     QFETCH(int, placement);
-    const QPoint tip(450, 400);
+    const QPoint tip = Desktop::screenPoint(&m_backdrop, QPoint(300, 250));
     BalloonTip balloon;
     balloon.setTailPlacement(placement);
     balloon.popUp(tip, QStringLiteral("气球里的字\r\nsecond line"));
     QVERIFY(QTest::qWaitForWindowExposed(&balloon));
 
-    const QRect area(tip - QPoint(300, 300), QSize(601, 601));
-    const QPoint tipInArea = tip - area.topLeft();
+    // Everything in device pixels: the tip's point covers ratio × ratio of them, from tipAt.
+    const qreal ratio = m_backdrop.devicePixelRatioF();
+    const QRect area((QPointF(100, 50) * ratio).toPoint(), (QSizeF(401, 401) * ratio).toSize());
+    const QPoint tipAt = (QPointF(300, 250) * ratio).toPoint() - area.topLeft();
+    const int tipSpan = qCeil(ratio);
+    // At a fractional ratio the tip may land one device pixel off its point.
+    const int slack = ratio == qFloor(ratio) ? 0 : 1;
     QImage shot;
-    QTRY_VERIFY((shot = screenAround(area)).pixelColor(tipInArea) == BalloonTip::outerRimColor());
+    const auto balloonAtTip = [&](const QImage &image) {
+        for (int dy = -slack; dy < tipSpan + slack; ++dy)
+            for (int dx = -slack; dx < tipSpan + slack; ++dx)
+                if (image.pixelColor(tipAt + QPoint(dx, dy)) == BalloonTip::outerRimColor())
+                    return true;
+        return false;
+    };
+    QTRY_VERIFY(balloonAtTip(shot = screenOver(m_backdrop, area, balloon)));
+    shot.save("/tmp/shot.png");
+    qDebug() << tip << balloon.geometry() << m_backdrop.geometry() << area;
 
     QRect box;
     for (int y = 0; y < shot.height(); ++y)
@@ -89,18 +108,24 @@ void tst_BalloonTip::pointerOnScreen()
             if (shot.pixelColor(x, y) != backdropColor)
                 box |= QRect(x, y, 1, 1);
 
-    // The tip lies on the named edge, in the named third of it; past the tip is backdrop.
+    // The balloon's outermost line on the named edge runs through the tip's point, and the tip
+    // lies in the named third of that edge.
     const int edge = placement / 3, end = placement % 3;
-    const QPoint outward[] = { { 0, -1 }, { -1, 0 }, { 1, 0 }, { 0, 1 } };
-    QCOMPARE(shot.pixelColor(tipInArea + outward[edge]), backdropColor);
-    const int edgeLine[] = { box.top(), box.left(), box.right(), box.bottom() };
-    QCOMPARE(edge == 0 || edge == 3 ? tipInArea.y() : tipInArea.x(), edgeLine[edge]);
-
     const bool horizontal = edge == 0 || edge == 3;
+    const int edgeLine[] = { box.top(), box.left(), box.right(), box.bottom() };
+    const int tipAcross = horizontal ? tipAt.y() : tipAt.x();
+    QVERIFY2(
+        edgeLine[edge] >= tipAcross - slack && edgeLine[edge] < tipAcross + tipSpan + slack,
+        qPrintable(QStringLiteral("edge at %1, tip at %2").arg(edgeLine[edge]).arg(tipAcross)));
     const int from = horizontal ? box.left() : box.top();
     const int length = horizontal ? box.width() : box.height();
-    const int along = (horizontal ? tipInArea.x() : tipInArea.y()) - from;
+    const int along = (horizontal ? tipAt.x() : tipAt.y()) - from;
     QCOMPARE(along * 3 / length, end);
+
+    // A placement chosen while the balloon is up shows only at the next pop-up.
+    balloon.setTailPlacement((placement + 4) % 12);
+    balloon.repaint();
+    QTRY_COMPARE(screenOver(m_backdrop, area, balloon), shot);
 }
 
 void tst_BalloonTip::chineseGlyphs()

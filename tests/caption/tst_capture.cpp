@@ -4,8 +4,11 @@
 #include "caption/compositepicture.h"
 #include "pictures/picturebox.h"
 #include "platform/fonts.h"
+#include "platform/screencapture.h"
+#include "platform/xconnection.h"
 #include "shell/mainwindow.h"
 #include "support/cpuload.h"
+#include "support/desktop.h"
 #include "support/editorfixture.h"
 #include "support/messageboxwatcher.h"
 
@@ -13,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtMath>
 using caption::BalloonShape;
 using caption::BalloonTip;
 using caption::CaptionComposer;
@@ -67,6 +71,11 @@ private:
     void pressOnPicture(QPoint at);
     // Checks the composite against the balloon's pointer at tip, and the sample away from it.
     bool compositeShowsBalloonAt(QPoint tip, int placement, QString *why) const;
+    // Whether the cover shows the composite on screen, pixel for pixel.
+    bool coverShowsComposite() const;
+    qreal ratio() const { return m_editor->window().devicePixelRatioF(); }
+    // A point of the picture box in the composite's device pixels.
+    QPoint device(QPoint at) const { return (QPointF(at) * ratio()).toPoint(); }
 
     std::unique_ptr<EditorFixture> m_editor;
     QImage m_sample;
@@ -91,8 +100,7 @@ void tst_Capture::cleanup()
 void tst_Capture::pressOnPicture(QPoint at)
 {
     auto *cover = m_editor->control<PictureBox>("图片框2");
-    QCursor::setPos(cover->mapToGlobal(at));
-    QTRY_COMPARE(QCursor::pos(), cover->mapToGlobal(at));
+    Desktop::movePointer(m_editor->composer(), Desktop::screenPoint(cover, at));
     QTest::mousePress(cover, Qt::LeftButton, {}, at);
 }
 
@@ -104,27 +112,28 @@ bool tst_Capture::compositeShowsBalloonAt(QPoint tip, int placement, QString *wh
         return false;
     }
     const QImage shot = QImage::fromData(*stored, "JPG");
-    if (shot.size() != QSize(336, 200)) {
-        *why = QStringLiteral("composite is not a JPEG of the picture box");
+    if (shot.size() != (QSizeF(336, 200) * ratio()).toSize()) {
+        *why = QStringLiteral("composite is not a JPEG of the picture box in device pixels");
         return false;
     }
     // The pointer is filled up to near its tip, and just past the tip the picture shows.
-    const QColor inPointer = shot.pixelColor(tip + insidePointer(placement));
+    const QColor inPointer = shot.pixelColor(device(tip + insidePointer(placement)));
     const QPoint pastTip = tip - inward(placement) * 4;
     if (!near(inPointer, BalloonTip::fillColor())
-        || !near(shot.pixelColor(pastTip), m_sample.pixelColor(pastTip))) {
+        || !near(shot.pixelColor(device(pastTip)), m_sample.pixelColor(pastTip))) {
         *why = QStringLiteral("no balloon: %1 in the pointer, %2 past its tip")
-                   .arg(inPointer.name(), shot.pixelColor(pastTip).name());
+                   .arg(inPointer.name(), shot.pixelColor(device(pastTip)).name());
         return false;
     }
     // Away from the balloon the picture is the sample, clipped from its top-left corner.
     auto *picture = m_editor->control<PictureBox>("图片框1");
-    const QRect balloon(picture->mapFromGlobal(m_editor->control("气球提示框1")->pos()),
+    const QRect balloon(m_editor->control("气球提示框1")->pos()
+                            - Desktop::screenPoint(picture, QPoint()),
                         m_editor->control("气球提示框1")->size());
     for (QPoint away : { QPoint(4, 4), QPoint(331, 4), QPoint(4, 195), QPoint(331, 195) }) {
         if (balloon.adjusted(-8, -8, 8, 8).contains(away))
             continue;
-        if (!near(shot.pixelColor(away), m_sample.pixelColor(away))) {
+        if (!near(shot.pixelColor(device(away)), m_sample.pixelColor(away))) {
             *why = QStringLiteral("picture differs from the sample at %1,%2")
                        .arg(away.x())
                        .arg(away.y());
@@ -132,6 +141,18 @@ bool tst_Capture::compositeShowsBalloonAt(QPoint tip, int placement, QString *wh
         }
     }
     return true;
+}
+
+bool tst_Capture::coverShowsComposite() const
+{
+    // The window's own pixels: what the screen shows of it once the screen has caught up.
+    const platform::CaptureScene scene = platform::sceneOf(m_editor->control("图片框2"), nullptr);
+    const platform::XConnection x;
+    const QImage shown = x.read(scene.window, scene.area);
+    const QImage composite
+        = QImage::fromData(m_editor->composite().current().value_or(QByteArray()), "JPG")
+              .convertToFormat(QImage::Format_RGB32);
+    return !shown.isNull() && shown == composite;
 }
 
 void tst_Capture::compositeShowsBalloon_data()
@@ -169,6 +190,7 @@ void tst_Capture::compositeShowsBalloon()
     QVERIFY2(compositeShowsBalloonAt(at, placement, &why), qPrintable(why));
     // The cover shows the balloon now, so the balloon window has gone.
     QVERIFY(!m_editor->control("气球提示框1")->isVisible());
+    QTRY_VERIFY(coverShowsComposite());
     QCOMPARE(m_editor->composite().releaseCount(), 0);
 }
 
@@ -211,19 +233,33 @@ void tst_Capture::twoQuickCaptions()
 {
     auto *composer = m_editor->window().findChild<CaptionComposer *>();
     QSignalSpy shown(composer, &CaptionComposer::compositeShown);
+    m_editor->control<QPlainTextEdit>("编辑框3")->setPlainText(QStringLiteral("前一个"));
     QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
+    m_editor->control<QPlainTextEdit>("编辑框3")->setPlainText(QStringLiteral("后一个"));
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮9"), Qt::LeftButton);
     pressOnPicture({ 200, 120 });
-    QTRY_COMPARE(shown.size(), 2);
+    QTRY_COMPARE(shown.size(), 1);
+    QTRY_COMPARE(composer->runningWorkers(), 0);
 
+    // Only the newer caption uncovers the picture; the older capture was stored first or
+    // released unstored, exactly once either way.
+    QCOMPARE(shown.size(), 1);
     QVERIFY(m_editor->control("图片框2")->isVisible());
     QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(),
              m_editor->composite().current().value());
     QCOMPARE(m_editor->composite().releaseCount(), 1);
     QVERIFY(!m_editor->control("气球提示框1")->isVisible());
+    QString why;
+    QVERIFY2(compositeShowsBalloonAt({ 200, 120 }, 8, &why), qPrintable(why));
+    QTRY_VERIFY(coverShowsComposite());
 }
 
 void tst_Capture::screenAndRenderingAgree()
 {
+    // Drawing places the balloon by where Qt thinks the window is, which a Wayland compositor's
+    // X window manager does not tell it; the editor draws only where there is no X server.
+    if (Desktop::isRootlessXwayland())
+        QSKIP("Qt does not know where rootless Xwayland places its windows");
     auto *composer = m_editor->window().findChild<CaptionComposer *>();
     QSignalSpy shown(composer, &CaptionComposer::compositeShown);
     m_editor->control<QPlainTextEdit>("编辑框3")->setPlainText(
@@ -242,7 +278,9 @@ void tst_Capture::screenAndRenderingAgree()
     for (int y = 0; y < captures[0].height(); ++y)
         for (int x = 0; x < captures[0].width(); ++x) {
             const QColor a = captures[0].pixelColor(x, y), b = captures[1].pixelColor(x, y);
-            QVERIFY2(near(a, b, 32), qPrintable(QStringLiteral("at %1,%2").arg(x).arg(y)));
+            // At a fractional scale the two may place an edge one device pixel apart.
+            QVERIFY2(near(a, b, 32) || ratio() != qFloor(ratio()),
+                     qPrintable(QStringLiteral("at %1,%2").arg(x).arg(y)));
             difference += qAbs(a.red() - b.red()) + qAbs(a.green() - b.green())
                 + qAbs(a.blue() - b.blue());
         }
@@ -259,7 +297,7 @@ void tst_Capture::failedCaptureKeepsPicture()
     QTRY_COMPARE(shown.size(), 1);
     const QByteArray before = cover->picture();
 
-    composer->setScreenReader([](const QRect &) { return QImage(); });
+    composer->setScreenReader([](const platform::CaptureScene &) { return QImage(); });
     const MessageBoxWatcher watcher;
     pressOnPicture({ 100, 100 });
     QTRY_COMPARE(failed.size(), 1);

@@ -4,6 +4,7 @@
 #include "caption/compositepicture.h"
 #include "platform/fonts.h"
 #include "shell/mainwindow.h"
+#include "support/desktop.h"
 
 #include <QTest>
 #include <memory>
@@ -23,7 +24,11 @@ public:
     EditorFixture(const EditorFixture &) = delete;
     EditorFixture &operator=(const EditorFixture &) = delete;
 
-    [[nodiscard]] bool waitForExposed() { return QTest::qWaitForWindowExposed(m_window.get()); }
+    [[nodiscard]] bool waitForExposed()
+    {
+        return QTest::qWaitForWindowExposed(m_window.get())
+            && Desktop::waitUntilPlaced(m_window.get());
+    }
 
     void exit()
     {

@@ -2,6 +2,7 @@
 //   mochan-xtool wait TITLE [SECONDS]   wait until a window with that title is on screen
 //   mochan-xtool shot TITLE FILE        save a picture of that window
 //   mochan-xtool close TITLE            ask that window to close
+//   mochan-xtool owner SELECTION [SECONDS]  wait until a program owns that selection
 #include "platform/windowcontrol.h"
 
 #include <QDeadlineTimer>
@@ -12,7 +13,9 @@
 int main(int argc, char *argv[])
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: mochan-xtool wait|shot|close TITLE [ARG]\n");
+        std::fprintf(
+            stderr,
+            "usage: mochan-xtool wait|shot|close TITLE [ARG], or owner SELECTION [SECONDS]\n");
         return 2;
     }
     const QString command = QString::fromLocal8Bit(argv[1]);
@@ -23,9 +26,17 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    const int seconds = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 30;
+    const QDeadlineTimer deadline(seconds * 1000);
+    if (command == QLatin1String("owner")) {
+        while (!windows.selectionHasOwner(argv[2])) {
+            if (deadline.hasExpired())
+                return 1;
+            QThread::msleep(20);
+        }
+        return 0;
+    }
     if (command == QLatin1String("wait")) {
-        const int seconds = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 30;
-        const QDeadlineTimer deadline(seconds * 1000);
         while (!windows.findByTitle(title)) {
             if (deadline.hasExpired())
                 return 1;
