@@ -26,17 +26,22 @@ void print(const QList<bench::Row> &rows)
 
 } // namespace
 
+// mochan-bench [RUNS] [latency]: with "latency", only the idle add-caption latency, for the
+// desktops other than the bare X server.
 int main(int argc, char *argv[])
 {
     const int runs = argc > 1 ? std::max(15, QByteArray(argv[1]).toInt()) : 31;
+    const bool latencyOnly = argc > 2 && QByteArray(argv[2]) == "latency";
     std::printf(
         "| measure (%d runs each) | editor | floor | ratio | unit |\n|---|---|---|---|---|\n",
         runs);
-    print(bench::startupRows(runs));
+    if (!latencyOnly)
+        print(bench::startupRows(runs));
 
     QApplication app(argc, argv);
     platform::mapDesignFonts();
-    print(bench::captionLatencyRows(runs));
-    print(bench::steadyStateRows());
+    print(bench::captionLatencyRows(runs, !latencyOnly));
+    if (!latencyOnly)
+        print(bench::steadyStateRows());
     return 0;
 }

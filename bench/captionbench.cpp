@@ -68,6 +68,7 @@ public:
         });
     }
 
+    const QWidget &window() const { return m_window; }
     qsizetype compositeBytes() const { return m_composite.current().value_or(QByteArray()).size(); }
 
 private:
@@ -139,6 +140,8 @@ public:
         });
     }
 
+    const QWidget *window() const { return &m_host; }
+
 private:
     QWidget m_host;
     QLabel *m_picture;
@@ -167,12 +170,16 @@ double cpuSeconds()
 
 } // namespace
 
-QList<Row> captionLatencyRows(int runs)
+QList<Row> captionLatencyRows(int runs, bool withLoad)
 {
     EditorScene editor;
     FloorScene floor;
+    if (!Desktop::waitUntilPlaced(&editor.window()) || !Desktop::waitUntilPlaced(floor.window()))
+        std::fprintf(stderr, "a window did not settle\n");
     QList<Row> rows;
     for (bool loaded : { false, true }) {
+        if (loaded && !withLoad)
+            break;
         std::optional<CpuLoad> load;
         if (loaded)
             load.emplace();

@@ -58,6 +58,10 @@ void BalloonTip::popUp(QPoint screenPoint, const QString &text, int timeout, boo
 
     const BalloonShape outline = shape();
     m_tipPosition = screenPoint;
+    // A compositing manager can keep showing a window at the size it had when last mapped if
+    // it was resized while hidden; a hidden balloon comes back as a new window instead.
+    if (!isVisible() && testAttribute(Qt::WA_WState_Created))
+        destroy();
     setFixedSize(outline.size());
     setMask(outline.region());
     move(screenPoint - outline.tip());

@@ -1,11 +1,14 @@
 #include "pictures/picturefiles.h"
 
 #include "pictures/picturebox.h"
+#include "pictures/picturesource.h"
+#include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/filedialog.h"
 #include "platform/fileio.h"
 
 #include <QDir>
+#include <QImage>
 
 namespace pictures {
 
@@ -19,25 +22,10 @@ PictureFiles::PictureFiles(platform::FileDialog *dialog, PictureBox *picture, Pi
 {
 }
 
-// A file that cannot be read or holds no picture changes nothing.
 void PictureFiles::importPicture()
 {
-    const std::optional<QString> path = m_dialog->choose(platform::FileDialog::Open);
-    if (!path)
-        return;
-    QByteArray bytes;
-    QString error;
-    const QString name = QDir::toNativeSeparators(*path);
-    if (!platform::readFile(*path, MaxImportBytes, &bytes, &error)) {
-        warn(QStringLiteral("无法导入图片“%1”:%2").arg(name, error));
-        return;
-    }
-    if (!PictureBox::canShow(bytes)) {
-        warn(QStringLiteral("无法导入图片“%1”:文件里没有可以显示的图片").arg(name));
-        return;
-    }
-    m_picture->setPicture(bytes);
-    m_cover->setPicture(m_picture->picture());
+    if (const std::optional<QString> path = m_dialog->choose(platform::FileDialog::Open))
+        importFile(*path);
 }
 
 // A failed save leaves an existing file as it was.
@@ -49,6 +37,66 @@ void PictureFiles::savePicture()
     QString error;
     if (!platform::writeFile(*path, m_cover->picture(), &error))
         warn(QStringLiteral("无法保存图片“%1”:%2").arg(QDir::toNativeSeparators(*path), error));
+}
+
+// The picture the user sees: the composite after a caption, else the imported picture.
+void PictureFiles::copyPicture()
+{
+    const QByteArray bytes = m_cover->picture();
+    platform::putPictureOnClipboard(QImage::fromData(bytes), bytes,
+                                    PictureSource::mimeTypeOf(bytes));
+}
+
+void PictureFiles::pastePicture()
+{
+    importFrom(platform::clipboardContents(), QStringLiteral("剪贴板里没有可以导入的图片。"));
+}
+
+void PictureFiles::importDropped(const QMimeData *data)
+{
+    importFrom(data, QStringLiteral("拖放的内容里没有可以导入的图片。"));
+}
+
+void PictureFiles::importFrom(const QMimeData *data, const QString &noPicture)
+{
+    const PictureSource source = PictureSource::from(data);
+    switch (source.kind) {
+    case PictureSource::File:
+        importFile(source.path);
+        break;
+    case PictureSource::Bytes:
+        importBytes(source.bytes, noPicture);
+        break;
+    case PictureSource::SeveralFiles:
+        warn(QStringLiteral("一次只能导入一张图片。"));
+        break;
+    case PictureSource::None:
+        warn(noPicture);
+        break;
+    }
+}
+
+// A file that cannot be read or holds no picture changes nothing.
+void PictureFiles::importFile(const QString &path)
+{
+    QByteArray bytes;
+    QString error;
+    const QString name = QDir::toNativeSeparators(path);
+    if (!platform::readFile(path, MaxImportBytes, &bytes, &error)) {
+        warn(QStringLiteral("无法导入图片“%1”:%2").arg(name, error));
+        return;
+    }
+    importBytes(bytes, QStringLiteral("无法导入图片“%1”:文件里没有可以显示的图片").arg(name));
+}
+
+void PictureFiles::importBytes(const QByteArray &bytes, const QString &notShowable)
+{
+    if (bytes.size() > MaxImportBytes || !PictureBox::canShow(bytes)) {
+        warn(notShowable);
+        return;
+    }
+    m_picture->setPicture(bytes);
+    m_cover->setPicture(m_picture->picture());
 }
 
 void PictureFiles::warn(const QString &text)

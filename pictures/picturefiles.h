@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QMimeData;
 class QWidget;
 
 namespace platform {
@@ -12,8 +13,9 @@ namespace pictures {
 
 class PictureBox;
 
-// Imports a picture file into both picture boxes and saves the cover's picture to a file, as
-// raw bytes: nothing is decoded, converted or re-encoded on the way.
+// Brings a picture into both picture boxes (from a file, the clipboard or a drop) and takes the
+// cover's picture out (to a file or the clipboard), as raw bytes: nothing is decoded, converted
+// or re-encoded on the way. What cannot be shown changes nothing and says why.
 class PictureFiles : public QObject
 {
     Q_OBJECT
@@ -26,8 +28,15 @@ public:
 
     void importPicture();
     void savePicture();
+    void copyPicture();
+    void pastePicture();
+    // A drop: one picture file or picture data.
+    void importDropped(const QMimeData *data);
 
 private:
+    void importFrom(const QMimeData *data, const QString &noPicture);
+    void importFile(const QString &path);
+    void importBytes(const QByteArray &bytes, const QString &from);
     void warn(const QString &text);
 
     platform::FileDialog *m_dialog;

@@ -1,5 +1,7 @@
 #include "platform/filedialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileSystemModel>
 
@@ -44,7 +46,13 @@ std::optional<QString> FileDialog::choose(Kind kind)
     shown->setAcceptMode(kind == Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     shown->setFileMode(kind == Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     listPatterns();
-    if (shown->exec() != QDialog::Accepted || shown->selectedFiles().isEmpty())
+    const int result = shown->exec();
+    // A completion list still open when the user pressed Return is a window of its own: it
+    // would stay on screen after the dialog and swallow the next click.
+    for (QCompleter *completer : shown->findChildren<QCompleter *>())
+        if (completer->popup() && completer->popup()->isVisible())
+            completer->popup()->hide();
+    if (result != QDialog::Accepted || shown->selectedFiles().isEmpty())
         return std::nullopt;
     return shown->selectedFiles().constFirst();
 }

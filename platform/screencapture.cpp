@@ -49,9 +49,10 @@ std::optional<WindowsView> readWindows(const XConnection &x, const CaptureScene 
     painter.drawImage(view.onScreen.topLeft(), own);
     view.compared = view.onScreen;
 
-    const std::optional<QPoint> overlayAt
-        = scene.overlay ? x.translate(scene.overlay, scene.window, {}) : std::nullopt;
-    if (overlayAt) {
+    if (scene.overlay) {
+        const std::optional<QPoint> overlayAt = x.translate(scene.overlay, scene.window, {});
+        if (!overlayAt)
+            return std::nullopt;
         const QPoint offset = *overlayAt - scene.area.topLeft();
         const QRegion shape = x.shape(scene.overlay).translated(offset) & view.onScreen;
         if (!shape.isEmpty()) {
@@ -132,8 +133,12 @@ QImage captureScene(const CaptureScene &scene, int maxWaitMs)
             return view->image;
         QImage shown = view->image;
         QPainter(&shown).drawImage(view->onScreen.topLeft(), screen);
-        if (sameColours(shown, view->image, view->compared) || deadline.hasExpired())
+        if (sameColours(shown, view->image, view->compared))
             return shown;
+        // A compositing manager that has not caught up by now is far behind the windows it
+        // shows; what they hold is what the screen will show.
+        if (deadline.hasExpired())
+            return view->image;
         QThread::msleep(ReadAgainMs);
     }
 }

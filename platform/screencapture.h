@@ -32,8 +32,9 @@ CaptureScene sceneOf(QWidget *area, QWidget *overlay);
 // The scene's area as the screen shows it, windows over it included, in device pixels, on a
 // connection of its own: safe on any thread. A compositing manager draws the screen on its own
 // schedule, so the screen is read again until it shows what the windows themselves hold, for at
-// most maxWaitMs. Where the screen cannot be read (rootless Xwayland), the area is composed from
-// the windows' own contents. Parts off the screen are black; null when nothing could be read.
+// most maxWaitMs. Where the screen cannot be read (rootless Xwayland), or has not caught up by
+// then, the area is composed from the windows' own contents. Parts off the screen are black;
+// null when nothing could be read.
 QImage captureScene(const CaptureScene &scene, int maxWaitMs);
 
 // For platforms whose windows cannot be read: the widget as it shows now, its visible children

@@ -5,6 +5,7 @@
 #include "caption/placementbuttons.h"
 #include "pictures/picturebox.h"
 #include "pictures/picturefiles.h"
+#include "pictures/picturemenu.h"
 #include "platform/desktop.h"
 #include "platform/filedialog.h"
 #include "platform/fileio.h"
@@ -73,6 +74,9 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
                                              cover, this);
     connect(import, &QPushButton::clicked, files, &pictures::PictureFiles::importPicture);
     connect(save, &QPushButton::clicked, files, &pictures::PictureFiles::savePicture);
+    pictures::addPictureMenu(picture, files);
+    pictures::addPictureMenu(cover, files);
+    pictures::acceptPictureDrops(this, files);
 
     auto *composer
         = new caption::CaptionComposer({ picture, cover, captionEdit, balloon }, composite, this);

@@ -125,11 +125,22 @@ bool tst_Capture::compositeShowsBalloonAt(QPoint tip, int placement, QString *wh
                    .arg(inPointer.name(), shot.pixelColor(device(pastTip)).name());
         return false;
     }
-    // Away from the balloon the picture is the sample, clipped from its top-left corner.
+    // The whole body is there, far from the pointer too: each corner of it on the picture.
     auto *picture = m_editor->control<PictureBox>("图片框1");
-    const QRect balloon(m_editor->control("气球提示框1")->pos()
-                            - Desktop::screenPoint(picture, QPoint()),
-                        m_editor->control("气球提示框1")->size());
+    auto *balloonTip = m_editor->control<BalloonTip>("气球提示框1");
+    const QRect balloon(balloonTip->pos() - Desktop::screenPoint(picture, QPoint()),
+                        balloonTip->size());
+    const QRect body
+        = balloonTip->shape().bodyRect().translated(balloon.topLeft()).adjusted(6, 6, -6, -6);
+    for (QPoint corner :
+         { body.topLeft(), body.topRight(), body.bottomLeft(), body.bottomRight() }) {
+        if (QRect(2, 2, 332, 196).contains(corner)
+            && !near(shot.pixelColor(device(corner)), BalloonTip::fillColor())) {
+            *why = QStringLiteral("balloon body cut off at %1,%2").arg(corner.x()).arg(corner.y());
+            return false;
+        }
+    }
+    // Away from the balloon the picture is the sample, clipped from its top-left corner.
     for (QPoint away : { QPoint(4, 4), QPoint(331, 4), QPoint(4, 195), QPoint(331, 195) }) {
         if (balloon.adjusted(-8, -8, 8, 8).contains(away))
             continue;
@@ -196,6 +207,8 @@ void tst_Capture::compositeShowsBalloon()
 
 void tst_Capture::everyCaptureUnderLoad()
 {
+    if (!qEnvironmentVariableIsSet("MOCHAN_LOAD_DRILL"))
+        QSKIP("a drill: runs as tst_capture_load");
     auto *composer = m_editor->window().findChild<CaptionComposer *>();
     QSignalSpy shown(composer, &CaptionComposer::compositeShown);
     const struct

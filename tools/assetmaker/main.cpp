@@ -1,5 +1,5 @@
 // Draws the editor's sample picture (a small scene with a finished caption balloon) and its
-// green-tick icon in three sizes, as PNGs and as one .ico file.
+// green-tick icon as PNGs from 16 to 256 pixels and as one .ico file of the three smallest.
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
@@ -161,10 +161,13 @@ int main(int argc, char *argv[])
     bool ok = sampleScene()
                   .convertToFormat(QImage::Format_RGB888)
                   .save(dir.filePath("sample.bmp"), "BMP");
+    // The .ico holds the three small images; the larger ones are for the desktop's icon theme.
     QList<QImage> icons;
-    for (int size : { 16, 24, 32 }) {
-        icons << tick(size);
-        ok = ok && icons.last().save(dir.filePath(QStringLiteral("icon-%1.png").arg(size)), "PNG");
+    for (int size : { 16, 24, 32, 48, 64, 128, 256 }) {
+        const QImage icon = tick(size);
+        if (size <= 32)
+            icons << icon;
+        ok = ok && icon.save(dir.filePath(QStringLiteral("icon-%1.png").arg(size)), "PNG");
     }
     ok = ok && writeFile(dir.filePath("icon.ico"), icoFile(icons));
     std::printf("%s\n", ok ? "assets written" : "could not write the assets");

@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+namespace pictures {
+
+class PictureFiles;
+
+// Gives the picture a menu on a right press: copy, paste, import and save. A right press does
+// nothing else.
+void addPictureMenu(QWidget *picture, PictureFiles *files);
+
+// Lets pictures be dropped anywhere on the window: one picture file or picture data is imported
+// as the import button does; text dropped on a text box stays the text box's.
+void acceptPictureDrops(QWidget *window, PictureFiles *files);
+
+} // namespace pictures

@@ -1,0 +1,65 @@
+#include "pictures/picturesource.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QMimeData>
+#include <QStringList>
+#include <QUrl>
+
+namespace pictures {
+
+const QStringList &PictureSource::mimeTypes()
+{
+    static const QStringList types { QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
+                                     QStringLiteral("image/gif"), QStringLiteral("image/bmp"),
+                                     QStringLiteral("image/webp") };
+    return types;
+}
+
+PictureSource PictureSource::from(const QMimeData *data)
+{
+    PictureSource source;
+    if (!data)
+        return source;
+    if (data->hasUrls()) {
+        const QList<QUrl> urls = data->urls();
+        if (urls.size() > 1) {
+            source.kind = SeveralFiles;
+            return source;
+        }
+        if (urls.size() == 1 && urls.first().isLocalFile()) {
+            source.kind = File;
+            source.path = urls.first().toLocalFile();
+            return source;
+        }
+    }
+    for (const QString &type : mimeTypes()) {
+        if (data->hasFormat(type)) {
+            source.bytes = data->data(type);
+            if (!source.bytes.isEmpty()) {
+                source.kind = Bytes;
+                return source;
+            }
+        }
+    }
+    if (data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        QBuffer buffer(&source.bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.isNull() && image.save(&buffer, "PNG"))
+            source.kind = Bytes;
+    }
+    return source;
+}
+
+QString PictureSource::mimeTypeOf(const QByteArray &encoded)
+{
+    QBuffer buffer;
+    buffer.setData(encoded);
+    const QByteArray format = QImageReader(&buffer).format();
+    const QString type = QStringLiteral("image/") + QString::fromLatin1(format);
+    return mimeTypes().contains(type) ? type : QString();
+}
+
+} // namespace pictures
