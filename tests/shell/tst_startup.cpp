@@ -8,11 +8,22 @@ class tst_Startup : public QObject
 {
     Q_OBJECT
 private slots:
+    void closingTheWindowExitsCleanly_data();
     void closingTheWindowExitsCleanly();
 };
 
+void tst_Startup::closingTheWindowExitsCleanly_data()
+{
+    // The scripts' close request comes from a program that quits at once: it must not be lost.
+    QTest::addColumn<bool>("fromScript");
+    QTest::newRow("window manager") << false;
+    for (int run = 1; run <= 10; ++run)
+        QTest::addRow("script, run %d", run) << true;
+}
+
 void tst_Startup::closingTheWindowExitsCleanly()
 {
+    QFETCH(bool, fromScript);
     QProcess editor;
     editor.start(QStringLiteral(MOCHAN_EDITOR_PATH), {});
     QVERIFY(editor.waitForStarted());
@@ -21,7 +32,14 @@ void tst_Startup::closingTheWindowExitsCleanly()
     QVERIFY(windows.isConnected());
     const QString title = QStringLiteral("墨蝉表情编辑器");
     QTRY_VERIFY_WITH_TIMEOUT(windows.findByTitle(title).has_value(), 20000);
-    QVERIFY(windows.requestClose(*windows.findByTitle(title)));
+    if (fromScript) {
+        QProcess xtool;
+        xtool.start(QStringLiteral(MOCHAN_XTOOL_PATH), { QStringLiteral("close"), title });
+        QVERIFY(xtool.waitForFinished(20000));
+        QCOMPARE(xtool.exitCode(), 0);
+    } else {
+        QVERIFY(windows.requestClose(*windows.findByTitle(title)));
+    }
 
     QVERIFY(editor.waitForFinished(20000));
     QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
