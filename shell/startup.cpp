@@ -2,6 +2,7 @@
 
 #include "caption/compositepicture.h"
 #include "platform/fonts.h"
+#include "platform/windowsystem.h"
 #include "shell/mainwindow.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ namespace shell {
 
 int runEditor(int &argc, char **argv, const std::function<void(QWidget &window)> &whenShown)
 {
+    platform::preferX11();
     QApplication app(argc, argv);
     platform::mapDesignFonts();
 

@@ -65,6 +65,7 @@ private slots:
     void screenAndRenderingAgree();
     void failedCaptureKeepsPicture();
     void closingWithWorkersInFlight();
+    void captionWithoutX();
 
 private:
     // Presses on the picture at a point of the picture box, as a user would.
@@ -336,6 +337,26 @@ void tst_Capture::closingWithWorkersInFlight()
         QVERIFY(!m_editor->composite().current());
         init();
     }
+}
+
+// Run by Qt's Wayland platform, where no window can be read: the picture is drawn instead.
+void tst_Capture::captionWithoutX()
+{
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (!wayland && qgetenv("QT_QPA_PLATFORM").startsWith("wayland")
+        && qEnvironmentVariableIsSet("MOCHAN_WAYLAND_DISPLAY"))
+        QFAIL("a Wayland session is there, but Qt did not use it");
+    if (!wayland)
+        QSKIP("runs on a Wayland session (tst_capture_wayland)");
+    auto *composer = m_editor->composer();
+    QSignalSpy shown(composer, &CaptionComposer::compositeShown);
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 10000);
+    QTest::mousePress(m_editor->control("图片框2"), Qt::LeftButton, {}, QPoint(100, 100));
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 10000);
+    const QImage composite = QImage::fromData(m_editor->composite().current().value(), "JPG");
+    QCOMPARE(composite.size(), (QSizeF(336, 200) * ratio()).toSize());
+    QVERIFY(m_editor->control("图片框2")->isVisible());
 }
 
 QTEST_MAIN(tst_Capture)

@@ -16,15 +16,30 @@ void tst_Startup::closingTheWindowExitsCleanly_data()
 {
     // The scripts' close request comes from a program that quits at once: it must not be lost.
     QTest::addColumn<bool>("fromScript");
-    QTest::newRow("window manager") << false;
+    QTest::addColumn<bool>("waylandSession");
+    QTest::newRow("window manager") << false << false;
     for (int run = 1; run <= 10; ++run)
-        QTest::addRow("script, run %d", run) << true;
+        QTest::addRow("script, run %d", run) << true << false;
+    // As GNOME and KDE start programs: Qt would take Wayland, where the balloon cannot be
+    // placed; the editor goes through Xwayland.
+    QTest::newRow("Wayland session") << false << true;
 }
 
 void tst_Startup::closingTheWindowExitsCleanly()
 {
     QFETCH(bool, fromScript);
+    QFETCH(bool, waylandSession);
     QProcess editor;
+    if (waylandSession) {
+        const QString socket = qEnvironmentVariable("MOCHAN_WAYLAND_DISPLAY");
+        if (socket.isEmpty())
+            QSKIP("runs on a Wayland session");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
+        environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        editor.setProcessEnvironment(environment);
+    }
     editor.start(QStringLiteral(MOCHAN_EDITOR_PATH), {});
     QVERIFY(editor.waitForStarted());
 

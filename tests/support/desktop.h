@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -37,7 +38,7 @@ public:
     // waits until the window has kept its place for a moment.
     [[nodiscard]] static bool waitUntilPlaced(const QWidget *window)
     {
-        if (!isRootlessXwayland())
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !isRootlessXwayland())
             return true;
         QPoint last = screenPoint(window, {});
         QElapsedTimer still;
