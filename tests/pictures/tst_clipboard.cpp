@@ -3,6 +3,7 @@
 #include "pictures/picturebox.h"
 #include "support/editorfixture.h"
 #include "support/messageboxwatcher.h"
+#include "support/pictures.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -18,15 +19,6 @@
 using pictures::PictureBox;
 
 namespace {
-
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 QImage testImage()
 {

@@ -9,6 +9,7 @@
 #include "shell/mainwindow.h"
 #include "support/editorfixture.h"
 #include "support/messageboxwatcher.h"
+#include "support/pictures.h"
 
 #include <QAbstractItemView>
 #include <QBuffer>
@@ -23,15 +24,6 @@ using pictures::PictureBox;
 using platform::FileDialog;
 
 namespace {
-
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 quint32 crc32(const QByteArray &bytes)
 {
@@ -97,7 +89,6 @@ private slots:
     void failingSave_data();
     void failingSave();
     void realDialog();
-    void completionListClosesWithDialog();
 
 private:
     // The dialog answers every question with this path, or cancels with none.
@@ -385,52 +376,6 @@ void tst_PictureFiles::realDialog()
     QCOMPARE(titles, QStringList(3, QStringLiteral("墨蝉QQ表情编辑器")));
     QCOMPARE(filters, QStringList(3, QStringLiteral("图片文件(*.jpg ; *.gif)")));
     QCOMPARE(suffixes, QStringList(3, QStringLiteral("jpg")));
-}
-
-void tst_PictureFiles::completionListClosesWithDialog()
-{
-    const QByteArray png = encoded(m_sampleImage, "PNG");
-    const QString source = m_dir->filePath(QStringLiteral("completion.png"));
-    QVERIFY(writeBytes(source, png));
-
-    // Types the path key by key, as a keyboard user does, and presses Return while the
-    // completion list is open.
-    enum { Waiting, Typed, Done } step = Waiting;
-    QTimer typist;
-    typist.setInterval(20);
-    connect(&typist, &QTimer::timeout, this, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (step == Waiting) {
-            step = Typed;
-            dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"))->clearSelection();
-            // The folder's name is not typeable key by key; the file's name is.
-            edit->setText(m_dir->path() + QLatin1Char('/'));
-            QTest::keyClicks(edit, QStringLiteral("completi"));
-        } else if (step == Typed) {
-            QWidget *list = QApplication::activePopupWidget();
-            if (!list)
-                return;
-            step = Done;
-            QTest::keyClicks(list, QStringLiteral("on.png"));
-            QTest::keyClick(list, Qt::Key_Return);
-        }
-    });
-    typist.start();
-    QTest::mouseClick(m_editor->control<QPushButton>("按钮2"), Qt::LeftButton);
-    typist.stop();
-    QCOMPARE(step, Done);
-    QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(), png);
-
-    // Nothing of the dialog is left on screen to take the next click.
-    QApplication::processEvents();
-    QCOMPARE(QApplication::activePopupWidget(), nullptr);
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows)
-        QVERIFY2(!window->isVisible() || window == &m_editor->window(),
-                 qPrintable(window->metaObject()->className()));
 }
 
 QTEST_MAIN(tst_PictureFiles)

@@ -1,0 +1,78 @@
+#include "pictures/picturebox.h"
+#include "support/editorfixture.h"
+#include "support/pictures.h"
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using pictures::PictureBox;
+
+// The real file dialog, driven from the keyboard as a user drives it.
+class tst_FileDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_editor.waitForExposed()); }
+    void completionListClosesWithDialog();
+
+private:
+    EditorFixture m_editor;
+};
+
+void tst_FileDialog::completionListClosesWithDialog()
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/表情 图片-XXXXXX"));
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QByteArray png = encoded(image, "PNG");
+    QFile file(dir.filePath(QStringLiteral("completion.png")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
+    file.close();
+
+    // Types the path key by key, as a keyboard user does, and presses Return while the
+    // completion list is open.
+    enum { Waiting, Typed, Done } step = Waiting;
+    QTimer typist;
+    typist.setInterval(20);
+    connect(&typist, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (step == Waiting) {
+            step = Typed;
+            dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"))->clearSelection();
+            // The folder's name is not typeable key by key; the file's name is.
+            edit->setText(dir.path() + QLatin1Char('/'));
+            QTest::keyClicks(edit, QStringLiteral("completi"));
+        } else if (step == Typed) {
+            QWidget *list = QApplication::activePopupWidget();
+            if (!list)
+                return;
+            step = Done;
+            QTest::keyClicks(list, QStringLiteral("on.png"));
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+    });
+    typist.start();
+    QTest::mouseClick(m_editor.control<QPushButton>("按钮2"), Qt::LeftButton);
+    typist.stop();
+    QCOMPARE(step, Done);
+    QCOMPARE(m_editor.control<PictureBox>("图片框2")->picture(), png);
+
+    // Nothing of the dialog is left on screen to take the next click.
+    QApplication::processEvents();
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        QVERIFY2(!window->isVisible() || window == &m_editor.window(),
+                 qPrintable(window->metaObject()->className()));
+}
+
+QTEST_MAIN(tst_FileDialog)
+#include "tst_filedialog.moc"
