@@ -31,7 +31,8 @@ struct WindowsView
     QRegion compared; // where the screen must match the image, in area coordinates
 };
 
-std::optional<WindowsView> readWindows(const XConnection &x, const CaptureScene &scene)
+std::optional<WindowsView> readWindows(const XConnection &x, const CaptureScene &scene,
+                                       const QRegion &coveredOnRoot)
 {
     const std::optional<QPoint> origin = x.translate(scene.window, x.root(), scene.area.topLeft());
     if (!origin)
@@ -47,7 +48,9 @@ std::optional<WindowsView> readWindows(const XConnection &x, const CaptureScene 
         return std::nullopt;
     QPainter painter(&view.image);
     painter.drawImage(view.onScreen.topLeft(), own);
-    view.compared = view.onScreen;
+    // Other windows over the area show on the screen and in the capture, but not in the
+    // window's own pixels.
+    view.compared = QRegion(view.onScreen) - coveredOnRoot.translated(-*origin);
 
     if (scene.overlay) {
         const std::optional<QPoint> overlayAt = x.translate(scene.overlay, scene.window, {});
@@ -121,8 +124,9 @@ QImage captureScene(const CaptureScene &scene, int maxWaitMs)
     if (!x.isConnected() || scene.area.isEmpty())
         return {};
     const QDeadlineTimer deadline(maxWaitMs);
+    const QRegion covered = x.windowsAbove(scene.window, scene.overlay);
     for (;;) {
-        const std::optional<WindowsView> view = readWindows(x, scene);
+        const std::optional<WindowsView> view = readWindows(x, scene, covered);
         if (!view)
             return {};
         if (view->onScreen.isEmpty())

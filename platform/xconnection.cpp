@@ -137,6 +137,45 @@ QRegion XConnection::shape(uint32_t window) const
     return region;
 }
 
+QRegion XConnection::windowsAbove(uint32_t window, uint32_t except) const
+{
+    // The window's own frame or itself: the child of the root that holds it.
+    xcb_window_t topLevel = window;
+    for (;;) {
+        Reply<xcb_query_tree_reply_t> up(
+            xcb_query_tree_reply(d->connection, xcb_query_tree(d->connection, topLevel), nullptr));
+        if (!up)
+            return {};
+        if (up->parent == root() || up->parent == XCB_NONE)
+            break;
+        topLevel = up->parent;
+    }
+    Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(d->connection, xcb_query_tree(d->connection, root()), nullptr));
+    if (!tree)
+        return {};
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    // Children come from the bottom of the stack to its top.
+    int at = 0;
+    while (at < count && children[at] != topLevel)
+        ++at;
+    QRegion above;
+    for (++at; at < count; ++at) {
+        if (children[at] == except)
+            continue;
+        Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            d->connection, xcb_get_window_attributes(d->connection, children[at]), nullptr));
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
+            d->connection, xcb_get_geometry(d->connection, children[at]), nullptr));
+        if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE
+            && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
+            above += QRect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                           geometry->height + 2 * geometry->border_width);
+    }
+    return above;
+}
+
 QImage XConnection::read(uint32_t drawable, const QRect &rect) const
 {
     if (!isConnected() || rect.isEmpty())

@@ -32,6 +32,8 @@ public:
     std::optional<QPoint> translate(uint32_t from, uint32_t to, QPoint point) const;
     // The window's shape (its whole rectangle when it is not shaped), in its own coordinates.
     QRegion shape(uint32_t window) const;
+    // Where the windows shown above a top-level window lie on the screen, but for one of them.
+    QRegion windowsAbove(uint32_t window, uint32_t except) const;
     // The pixels of a rectangle of a window or of the root, opaque RGB32; null when the server
     // refuses (as rootless Xwayland does for the root) or their format is not true colour.
     QImage read(uint32_t drawable, const QRect &rect) const;

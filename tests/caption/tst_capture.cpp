@@ -12,6 +12,7 @@
 #include "support/editorfixture.h"
 #include "support/messageboxwatcher.h"
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -64,6 +65,7 @@ private slots:
     void twoQuickCaptions();
     void screenAndRenderingAgree();
     void failedCaptureKeepsPicture();
+    void windowOverPicture();
     void closingWithWorkersInFlight();
     void captionWithoutX();
 
@@ -253,10 +255,11 @@ void tst_Capture::twoQuickCaptions()
     QTest::mouseClick(m_editor->control<QPushButton>("按钮9"), Qt::LeftButton);
     pressOnPicture({ 200, 120 });
     QTRY_COMPARE(shown.size(), 1);
+    // The older capture was stored first or released unstored, exactly once either way.
+    QTRY_COMPARE(m_editor->composite().releaseCount(), 1);
     QTRY_COMPARE(composer->runningWorkers(), 0);
 
-    // Only the newer caption uncovers the picture; the older capture was stored first or
-    // released unstored, exactly once either way.
+    // Only the newer caption uncovers the picture.
     QCOMPARE(shown.size(), 1);
     QVERIFY(m_editor->control("图片框2")->isVisible());
     QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(),
@@ -322,6 +325,37 @@ void tst_Capture::failedCaptureKeepsPicture()
     QCOMPARE(cover->picture(), before);
     QCOMPARE(m_editor->composite().current().value(), before);
     QCOMPARE(shown.size(), 1);
+}
+
+void tst_Capture::windowOverPicture()
+{
+    if (Desktop::isRootlessXwayland())
+        QSKIP("rootless Xwayland shows no screen to read: windows of others are not captured");
+    // Another program's window over the picture's right edge.
+    QWidget other(nullptr, Qt::ToolTip);
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(255, 0, 255));
+    other.setPalette(palette);
+    other.setAutoFillBackground(true);
+    other.setGeometry(
+        QRect(Desktop::screenPoint(m_editor->control("图片框1"), { 276, 20 }), QSize(60, 60)));
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+
+    QSignalSpy shown(m_editor->composer(), &CaptionComposer::compositeShown);
+    QElapsedTimer took;
+    took.start();
+    pressOnPicture({ 100, 120 });
+    QTRY_COMPARE(shown.size(), 1);
+    // Read as the screen shows it, once the screen had caught up: not at the time limit.
+    QVERIFY2(took.elapsed() < CaptionComposer::MaxScreenWaitMs,
+             qPrintable(QString::number(took.elapsed())));
+    const QImage shot = QImage::fromData(m_editor->composite().current().value(), "JPG");
+    QVERIFY2(near(shot.pixelColor(device({ 306, 50 })), QColor(255, 0, 255)),
+             qPrintable(shot.pixelColor(device({ 306, 50 })).name()));
+    QString why;
+    QVERIFY2(compositeShowsBalloonAt({ 100, 120 }, BalloonTip::DefaultPlacement, &why),
+             qPrintable(why));
 }
 
 void tst_Capture::closingWithWorkersInFlight()
