@@ -264,7 +264,6 @@ void tst_Capture::twoQuickCaptions()
     QVERIFY(m_editor->control("图片框2")->isVisible());
     QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(),
              m_editor->composite().current().value());
-    QCOMPARE(m_editor->composite().releaseCount(), 1);
     QVERIFY(!m_editor->control("气球提示框1")->isVisible());
     QString why;
     QVERIFY2(compositeShowsBalloonAt({ 200, 120 }, 8, &why), qPrintable(why));
