@@ -31,6 +31,28 @@ struct WindowsView
     QRegion compared; // where the screen must match the image, in area coordinates
 };
 
+// Lays the overlay's own pixels over the view through its shape; false if it cannot be read.
+bool readOverlay(const XConnection &x, const CaptureScene &scene, WindowsView &view,
+                 QPainter &painter)
+{
+    const std::optional<QPoint> overlayAt = x.translate(scene.overlay, scene.window, {});
+    if (!overlayAt)
+        return false;
+    const QPoint offset = *overlayAt - scene.area.topLeft();
+    const QRegion shape = x.shape(scene.overlay).translated(offset) & view.onScreen;
+    if (shape.isEmpty())
+        return true;
+    const QRect bounds = shape.boundingRect();
+    const QImage overlay = x.read(scene.overlay, bounds.translated(-offset));
+    if (overlay.isNull())
+        return false;
+    painter.setClipRegion(shape);
+    painter.drawImage(bounds.topLeft(), overlay);
+    view.compared
+        -= QRegion(bounds.adjusted(-ShadeMargin, -ShadeMargin, ShadeMargin, ShadeMargin)) - shape;
+    return true;
+}
+
 std::optional<WindowsView> readWindows(const XConnection &x, const CaptureScene &scene,
                                        const QRegion &coveredOnRoot)
 {
@@ -52,23 +74,10 @@ std::optional<WindowsView> readWindows(const XConnection &x, const CaptureScene 
     // window's own pixels.
     view.compared = QRegion(view.onScreen) - coveredOnRoot.translated(-*origin);
 
-    if (scene.overlay) {
-        const std::optional<QPoint> overlayAt = x.translate(scene.overlay, scene.window, {});
-        if (!overlayAt)
+    if (scene.overlay && !readOverlay(x, scene, view, painter)) {
+        // An overlay hidden since (a later capture has shown its picture) is not on screen.
+        if (x.isViewable(scene.overlay))
             return std::nullopt;
-        const QPoint offset = *overlayAt - scene.area.topLeft();
-        const QRegion shape = x.shape(scene.overlay).translated(offset) & view.onScreen;
-        if (!shape.isEmpty()) {
-            const QRect bounds = shape.boundingRect();
-            const QImage overlay = x.read(scene.overlay, bounds.translated(-offset));
-            if (overlay.isNull())
-                return std::nullopt;
-            painter.setClipRegion(shape);
-            painter.drawImage(bounds.topLeft(), overlay);
-            view.compared
-                -= QRegion(bounds.adjusted(-ShadeMargin, -ShadeMargin, ShadeMargin, ShadeMargin))
-                - shape;
-        }
     }
     return view;
 }

@@ -112,6 +112,13 @@ bool XConnection::hasExtension(const char *name) const
     return reply && reply->present;
 }
 
+bool XConnection::isViewable(uint32_t window) const
+{
+    Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        d->connection, xcb_get_window_attributes(d->connection, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 std::optional<QPoint> XConnection::translate(uint32_t from, uint32_t to, QPoint point) const
 {
     Reply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(

@@ -28,6 +28,8 @@ public:
     // Whether the server offers an extension, such as XWAYLAND (rootless Xwayland).
     bool hasExtension(const char *name) const;
 
+    // Whether the window is mapped, and so are all its ancestors.
+    bool isViewable(uint32_t window) const;
     // Where a point of one window lies in another (the root included); nothing if either is gone.
     std::optional<QPoint> translate(uint32_t from, uint32_t to, QPoint point) const;
     // The window's shape (its whole rectangle when it is not shaped), in its own coordinates.

@@ -249,11 +249,14 @@ void tst_Capture::twoQuickCaptions()
 {
     auto *composer = m_editor->window().findChild<CaptionComposer *>();
     QSignalSpy shown(composer, &CaptionComposer::compositeShown);
+    auto *cover = m_editor->control<PictureBox>("图片框2");
+    // The pointer is in place first, so nothing waits between the two captions.
+    Desktop::movePointer(composer, Desktop::screenPoint(cover, { 200, 120 }));
     m_editor->control<QPlainTextEdit>("编辑框3")->setPlainText(QStringLiteral("前一个"));
     QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
     m_editor->control<QPlainTextEdit>("编辑框3")->setPlainText(QStringLiteral("后一个"));
     QTest::mouseClick(m_editor->control<QPushButton>("按钮9"), Qt::LeftButton);
-    pressOnPicture({ 200, 120 });
+    QTest::mousePress(cover, Qt::LeftButton, {}, { 200, 120 });
     QTRY_COMPARE(shown.size(), 1);
     // The older capture was stored first or released unstored, exactly once either way.
     QTRY_COMPARE(m_editor->composite().releaseCount(), 1);
