@@ -10,8 +10,4 @@ class PictureFiles;
 // nothing else.
 void addPictureMenu(QWidget *picture, PictureFiles *files);
 
-// Lets pictures be dropped anywhere on the window: one picture file or picture data is imported
-// as the import button does; text dropped on a text box stays the text box's.
-void acceptPictureDrops(QWidget *window, PictureFiles *files);
-
 } // namespace pictures

@@ -8,20 +8,10 @@
 
 namespace platform {
 
-namespace {
-
-struct FreeReply
-{
-    void operator()(void *reply) const { std::free(reply); }
-};
-template<typename T> using Reply = std::unique_ptr<T, FreeReply>;
-
-} // namespace
-
 uint32_t WindowControl::atom(const char *name) const
 {
     xcb_connection_t *c = m_x.connection();
-    Reply<xcb_intern_atom_reply_t> reply(
+    XReply<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
@@ -29,7 +19,7 @@ uint32_t WindowControl::atom(const char *name) const
 QString WindowControl::title(uint32_t window) const
 {
     xcb_connection_t *c = m_x.connection();
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 1024),
         nullptr));
     if (!reply)
@@ -43,7 +33,7 @@ std::optional<uint32_t> WindowControl::findByTitle(const QString &title) const
     if (!isConnected())
         return std::nullopt;
     xcb_connection_t *c = m_x.connection();
-    Reply<xcb_query_tree_reply_t> tree(
+    XReply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(c, xcb_query_tree(c, m_x.root()), nullptr));
     if (!tree)
         return std::nullopt;
@@ -52,14 +42,14 @@ std::optional<uint32_t> WindowControl::findByTitle(const QString &title) const
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
         windows << children[i];
-        Reply<xcb_query_tree_reply_t> inner(
+        XReply<xcb_query_tree_reply_t> inner(
             xcb_query_tree_reply(c, xcb_query_tree(c, children[i]), nullptr));
         if (inner)
             for (int j = 0; j < xcb_query_tree_children_length(inner.get()); ++j)
                 windows << xcb_query_tree_children(inner.get())[j];
     }
     for (xcb_window_t window : std::as_const(windows)) {
-        Reply<xcb_get_window_attributes_reply_t> attributes(
+        XReply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
         if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE
             && this->title(window) == title)
@@ -71,7 +61,7 @@ std::optional<uint32_t> WindowControl::findByTitle(const QString &title) const
 QImage WindowControl::picture(uint32_t window) const
 {
     xcb_connection_t *c = m_x.connection();
-    Reply<xcb_get_geometry_reply_t> geometry(
+    XReply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     const std::optional<QPoint> origin = m_x.translate(window, m_x.root(), {});
     if (!geometry || !origin)
@@ -106,7 +96,7 @@ bool WindowControl::requestClose(uint32_t window) const
 bool WindowControl::selectionHasOwner(const char *selection) const
 {
     xcb_connection_t *c = m_x.connection();
-    Reply<xcb_get_selection_owner_reply_t> reply(
+    XReply<xcb_get_selection_owner_reply_t> reply(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom(selection)), nullptr));
     return reply && reply->owner != XCB_NONE;
 }

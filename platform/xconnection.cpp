@@ -9,12 +9,6 @@ namespace platform {
 
 namespace {
 
-struct FreeReply
-{
-    void operator()(void *reply) const { std::free(reply); }
-};
-template<typename T> using Reply = std::unique_ptr<T, FreeReply>;
-
 // How to take one pixel's red, green and blue out of a true-colour visual's bits.
 struct Channel
 {
@@ -106,7 +100,7 @@ QRect XConnection::screenRect() const
 
 bool XConnection::hasExtension(const char *name) const
 {
-    Reply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
+    XReply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
         d->connection, xcb_query_extension(d->connection, uint16_t(std::strlen(name)), name),
         nullptr));
     return reply && reply->present;
@@ -114,14 +108,14 @@ bool XConnection::hasExtension(const char *name) const
 
 bool XConnection::isViewable(uint32_t window) const
 {
-    Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+    XReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
         d->connection, xcb_get_window_attributes(d->connection, window), nullptr));
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 std::optional<QPoint> XConnection::translate(uint32_t from, uint32_t to, QPoint point) const
 {
-    Reply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+    XReply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
         d->connection,
         xcb_translate_coordinates(d->connection, from, to, int16_t(point.x()), int16_t(point.y())),
         nullptr));
@@ -132,7 +126,7 @@ std::optional<QPoint> XConnection::translate(uint32_t from, uint32_t to, QPoint 
 
 QRegion XConnection::shape(uint32_t window) const
 {
-    Reply<xcb_shape_get_rectangles_reply_t> reply(xcb_shape_get_rectangles_reply(
+    XReply<xcb_shape_get_rectangles_reply_t> reply(xcb_shape_get_rectangles_reply(
         d->connection, xcb_shape_get_rectangles(d->connection, window, XCB_SHAPE_SK_BOUNDING),
         nullptr));
     QRegion region;
@@ -149,7 +143,7 @@ QRegion XConnection::windowsAbove(uint32_t window, uint32_t except) const
     // The window's own frame or itself: the child of the root that holds it.
     xcb_window_t topLevel = window;
     for (;;) {
-        Reply<xcb_query_tree_reply_t> up(
+        XReply<xcb_query_tree_reply_t> up(
             xcb_query_tree_reply(d->connection, xcb_query_tree(d->connection, topLevel), nullptr));
         if (!up)
             return {};
@@ -157,7 +151,7 @@ QRegion XConnection::windowsAbove(uint32_t window, uint32_t except) const
             break;
         topLevel = up->parent;
     }
-    Reply<xcb_query_tree_reply_t> tree(
+    XReply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(d->connection, xcb_query_tree(d->connection, root()), nullptr));
     if (!tree)
         return {};
@@ -171,9 +165,9 @@ QRegion XConnection::windowsAbove(uint32_t window, uint32_t except) const
     for (++at; at < count; ++at) {
         if (children[at] == except)
             continue;
-        Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        XReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
             d->connection, xcb_get_window_attributes(d->connection, children[at]), nullptr));
-        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
+        XReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
             d->connection, xcb_get_geometry(d->connection, children[at]), nullptr));
         if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE
             && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT)
@@ -188,7 +182,7 @@ QImage XConnection::read(uint32_t drawable, const QRect &rect) const
     if (!isConnected() || rect.isEmpty())
         return {};
     xcb_generic_error_t *error = nullptr;
-    Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+    XReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
         d->connection,
         xcb_get_image(d->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(rect.x()),
                       int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height()), ~0u),

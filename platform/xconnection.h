@@ -5,12 +5,20 @@
 #include <QRect>
 #include <QRegion>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
 struct xcb_connection_t;
 
 namespace platform {
+
+// Owns a reply (or error) that xcb allocated with malloc.
+struct FreeXReply
+{
+    void operator()(void *reply) const { std::free(reply); }
+};
+template<typename T> using XReply = std::unique_ptr<T, FreeXReply>;
 
 // A connection of its own to the X display named by DISPLAY: safe to use on any thread, one
 // thread at a time. Reads pixels of the screen or of one window, whatever their depth.

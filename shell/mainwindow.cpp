@@ -4,6 +4,7 @@
 #include "caption/captioncomposer.h"
 #include "caption/placementbuttons.h"
 #include "pictures/picturebox.h"
+#include "pictures/picturedrop.h"
 #include "pictures/picturefiles.h"
 #include "pictures/picturemenu.h"
 #include "platform/desktop.h"
