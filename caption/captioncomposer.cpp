@@ -1,12 +1,12 @@
 #include "caption/captioncomposer.h"
 
 #include "caption/balloontip.h"
-#include "caption/captureworkers.h"
 #include "caption/compositepicture.h"
 #include "pictures/picturebox.h"
 #include "platform/desktop.h"
 #include "platform/paintwait.h"
 #include "platform/screencapture.h"
+#include "platform/workerthreads.h"
 
 #include <QBuffer>
 #include <QPlainTextEdit>
@@ -34,7 +34,7 @@ CaptionComposer::CaptionComposer(const Controls &controls, CompositePicture &com
     : QObject(parent)
     , m_controls(controls)
     , m_composite(composite)
-    , m_workers(new CaptureWorkers(this))
+    , m_workers(new platform::WorkerThreads(this))
     , m_readPointer(platform::pointerPosition)
 {
     if (platform::canReadScreen())

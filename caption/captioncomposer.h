@@ -13,10 +13,13 @@ namespace pictures {
 class PictureBox;
 }
 
+namespace platform {
+class WorkerThreads;
+}
+
 namespace caption {
 
 class BalloonTip;
-class CaptureWorkers;
 class CompositePicture;
 
 // The add-caption operation: uncovers the picture, pops the caption balloon up over it, and once
@@ -77,7 +80,7 @@ private:
 
     Controls m_controls;
     CompositePicture &m_composite;
-    CaptureWorkers *m_workers;
+    platform::WorkerThreads *m_workers;
     int m_balloonGeneration = 0;
     ScreenReader m_readScreen;
     std::function<QPoint()> m_readPointer;

@@ -1,6 +1,8 @@
 #include "caption/captionstyle.h"
 
+#include "caption/emojiruns.h"
 #include "platform/desktop.h"
+#include "platform/fonts.h"
 
 #include <QStringList>
 
@@ -36,10 +38,20 @@ QString balloonStyleSheet()
 QString captionHtml(const QString &plainText)
 {
     const QStringList lines = platform::normalizeLineBreaks(plainText).split(QLatin1Char('\n'));
+    const QString emojiFace
+        = QStringLiteral("<span style=\"font-family: '%1'\">").arg(platform::emojiFamily());
     QStringList escaped;
     escaped.reserve(lines.size());
-    for (const QString &line : lines)
-        escaped << line.toHtmlEscaped();
+    for (const QString &line : lines) {
+        QString html;
+        qsizetype done = 0;
+        for (const EmojiRun &run : emojiRuns(line)) {
+            html += line.mid(done, run.start - done).toHtmlEscaped() + emojiFace
+                + line.mid(run.start, run.length) + QLatin1String("</span>");
+            done = run.start + run.length;
+        }
+        escaped << html + line.mid(done).toHtmlEscaped();
+    }
     // Runs of blanks are kept as typed.
     return QLatin1String("<body style=\"white-space: pre-wrap\">")
         + escaped.join(QLatin1String("<br/>")) + QLatin1String("</body>");

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QList>
+
+class QPushButton;
 class QWidget;
 
 namespace caption {
 
 class BalloonTip;
 
-// Creates the row of eight buttons that set where the balloon's pointer sits.
-void createPlacementButtons(QWidget *parent, BalloonTip *balloon);
+// Creates the row of eight buttons that set where the balloon's pointer sits; left to right.
+QList<QPushButton *> createPlacementButtons(QWidget *parent, BalloonTip *balloon);
 
 } // namespace caption

@@ -55,15 +55,42 @@ void PictureBox::setPicture(const QByteArray &encoded, qreal devicePixelRatio)
         m_movieData = std::make_unique<QBuffer>();
         m_movieData->setData(encoded);
         m_movie = std::make_unique<QMovie>(m_movieData.get());
-        connect(m_movie.get(), &QMovie::frameChanged, this, [this] {
-            m_pixmap = m_movie->currentPixmap();
-            m_pixmap.setDevicePixelRatio(m_ratio);
-            update();
-        });
+        connect(m_movie.get(), &QMovie::frameChanged, this,
+                [this] { showFrame(m_movie->currentImage()); });
         m_movie->start();
     } else {
-        m_pixmap = QPixmap::fromImage(decode(encoded));
-        m_pixmap.setDevicePixelRatio(devicePixelRatio);
+        showFrame(decode(encoded));
+    }
+}
+
+QRect PictureBox::fittedRect(const QSizeF &picture, const QSize &box)
+{
+    QSizeF shown = picture;
+    if (shown.width() > box.width() || shown.height() > box.height())
+        shown = picture.scaled(QSizeF(box), Qt::KeepAspectRatio);
+    const QSize size = shown.toSize().expandedTo(QSize(1, 1));
+    return QRect(QPoint((box.width() - size.width()) / 2, (box.height() - size.height()) / 2),
+                 size);
+}
+
+void PictureBox::showFrame(const QImage &frame)
+{
+    m_frame = frame;
+    m_pixmap = QPixmap();
+    if (!frame.isNull()) {
+        const QSizeF own = QSizeF(frame.size()) / m_ratio;
+        m_shownRect = fittedRect(own, size());
+        if (m_shownRect.size() == own.toSize()) {
+            m_pixmap = QPixmap::fromImage(frame);
+            m_pixmap.setDevicePixelRatio(m_ratio);
+        } else {
+            // Scaled once here, smoothly, in the screen's own pixels.
+            const qreal screenRatio = devicePixelRatioF();
+            m_pixmap = QPixmap::fromImage(
+                frame.scaled((QSizeF(m_shownRect.size()) * screenRatio).toSize(),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            m_pixmap.setDevicePixelRatio(screenRatio);
+        }
     }
     update();
 }
@@ -80,7 +107,13 @@ void PictureBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    painter.drawPixmap(0, 0, m_pixmap);
+    if (!m_pixmap.isNull())
+        painter.drawPixmap(m_shownRect.topLeft(), m_pixmap);
+}
+
+void PictureBox::resizeEvent(QResizeEvent *)
+{
+    showFrame(m_frame);
 }
 
 void PictureBox::mousePressEvent(QMouseEvent *event)

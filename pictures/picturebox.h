@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 #include <memory>
@@ -10,8 +11,10 @@ class QMovie;
 
 namespace pictures {
 
-// A box that shows an encoded picture from its top-left corner, clipped to the box, and gives
-// back exactly the bytes it was given. Animated pictures play.
+// A box that shows an encoded picture whole and gives back exactly the bytes it was given. A
+// picture larger than the box is scaled down to fit it (aspect ratio kept, smooth scaling), a
+// smaller one shown at its own size; either is centred. Animated pictures play, each frame
+// fitted the same way.
 class PictureBox : public QWidget
 {
     Q_OBJECT
@@ -22,10 +25,14 @@ public:
     // A picture of ratio 2 has two pixels for each of the box's along each side.
     void setPicture(const QByteArray &encoded, qreal devicePixelRatio = 1.0);
     QByteArray picture() const { return m_encoded; }
+    qreal pictureRatio() const { return m_ratio; }
     bool isAnimated() const { return m_movie != nullptr; }
 
     // Whether the bytes hold a whole picture this box can show.
     static bool canShow(const QByteArray &encoded);
+
+    // Where a picture of this size (in the box's pixels) shows in a box of that size.
+    static QRect fittedRect(const QSizeF &picture, const QSize &box);
 
 signals:
     void leftButtonPressed();
@@ -33,10 +40,15 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void showFrame(const QImage &frame);
+
     QByteArray m_encoded;
-    QPixmap m_pixmap;
+    QImage m_frame; // the picture's current frame as decoded
+    QPixmap m_pixmap; // that frame as the box shows it
+    QRect m_shownRect;
     qreal m_ratio = 1.0;
     std::unique_ptr<QBuffer> m_movieData;
     std::unique_ptr<QMovie> m_movie;

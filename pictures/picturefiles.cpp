@@ -5,7 +5,7 @@
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/filedialog.h"
-#include "platform/fileio.h"
+#include "platform/filejobs.h"
 
 #include <QDir>
 #include <QImage>
@@ -19,6 +19,7 @@ PictureFiles::PictureFiles(platform::FileDialog *dialog, PictureBox *picture, Pi
     , m_picture(picture)
     , m_cover(cover)
     , m_window(window)
+    , m_jobs(new platform::FileJobs(this))
 {
 }
 
@@ -34,9 +35,12 @@ void PictureFiles::savePicture()
     const std::optional<QString> path = m_dialog->choose(platform::FileDialog::Save);
     if (!path)
         return;
-    QString error;
-    if (!platform::writeFile(*path, m_cover->picture(), &error))
-        warn(QStringLiteral("无法保存图片“%1”:%2").arg(QDir::toNativeSeparators(*path), error));
+    m_jobs->write(*path, m_cover->picture(), [this, path = *path](const auto &result) {
+        if (!result.ok)
+            warn(QStringLiteral("无法保存图片“%1”:%2")
+                     .arg(QDir::toNativeSeparators(path), result.error));
+        emit saveFinished(result.ok);
+    });
 }
 
 // The picture the user sees: the composite after a caption, else the imported picture.
@@ -76,17 +80,21 @@ void PictureFiles::importFrom(const QMimeData *data, const QString &noPicture)
     }
 }
 
-// A file that cannot be read or holds no picture changes nothing.
+// A file that cannot be read or holds no picture changes nothing. Of imports still being read,
+// the latest wins.
 void PictureFiles::importFile(const QString &path)
 {
-    QByteArray bytes;
-    QString error;
-    const QString name = QDir::toNativeSeparators(path);
-    if (!platform::readFile(path, MaxImportBytes, &bytes, &error)) {
-        warn(QStringLiteral("无法导入图片“%1”:%2").arg(name, error));
-        return;
-    }
-    importBytes(bytes, QStringLiteral("无法导入图片“%1”:文件里没有可以显示的图片").arg(name));
+    const int order = ++m_imports;
+    m_jobs->read(path, MaxImportBytes, [this, path, order](const auto &result) {
+        if (order != m_imports)
+            return;
+        const QString name = QDir::toNativeSeparators(path);
+        if (!result.ok)
+            warn(QStringLiteral("无法导入图片“%1”:%2").arg(name, result.error));
+        else
+            importBytes(result.bytes,
+                        QStringLiteral("无法导入图片“%1”:文件里没有可以显示的图片").arg(name));
+    });
 }
 
 void PictureFiles::importBytes(const QByteArray &bytes, const QString &notShowable)
@@ -95,8 +103,10 @@ void PictureFiles::importBytes(const QByteArray &bytes, const QString &notShowab
         warn(notShowable);
         return;
     }
+    ++m_imports; // a file still being read comes too late
     m_picture->setPicture(bytes);
     m_cover->setPicture(m_picture->picture());
+    emit pictureImported();
 }
 
 void PictureFiles::warn(const QString &text)

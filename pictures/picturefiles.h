@@ -7,7 +7,8 @@ class QWidget;
 
 namespace platform {
 class FileDialog;
-}
+class FileJobs;
+} // namespace platform
 
 namespace pictures {
 
@@ -15,7 +16,8 @@ class PictureBox;
 
 // Brings a picture into both picture boxes (from a file, the clipboard or a drop) and takes the
 // cover's picture out (to a file or the clipboard), as raw bytes: nothing is decoded, converted
-// or re-encoded on the way. What cannot be shown changes nothing and says why.
+// or re-encoded on the way. Files are read and written on worker threads. What cannot be shown
+// changes nothing and says why.
 class PictureFiles : public QObject
 {
     Q_OBJECT
@@ -32,10 +34,17 @@ public:
     void pastePicture();
     // A drop: one picture file or picture data.
     void importDropped(const QMimeData *data);
+    // Imports a picture file as the import button does, without asking.
+    void importFile(const QString &path);
+
+signals:
+    // Both boxes show a newly imported picture.
+    void pictureImported();
+    // A save has written its file, or failed and said why.
+    void saveFinished(bool ok);
 
 private:
     void importFrom(const QMimeData *data, const QString &noPicture);
-    void importFile(const QString &path);
     void importBytes(const QByteArray &bytes, const QString &from);
     void warn(const QString &text);
 
@@ -43,6 +52,8 @@ private:
     PictureBox *m_picture;
     PictureBox *m_cover;
     QWidget *m_window;
+    platform::FileJobs *m_jobs;
+    int m_imports = 0;
 };
 
 } // namespace pictures

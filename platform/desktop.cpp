@@ -1,5 +1,7 @@
 #include "platform/desktop.h"
 
+#include "platform/dialogplacement.h"
+
 #include <QCursor>
 #include <QMessageBox>
 
@@ -11,6 +13,8 @@ void showMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title, 
 {
     QMessageBox box(icon, title, normalizeLineBreaks(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    if (parent)
+        centreOver(&box, parent->window());
     box.exec();
 }
 

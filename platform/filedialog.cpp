@@ -1,5 +1,7 @@
 #include "platform/filedialog.h"
 
+#include "platform/dialogplacement.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
@@ -27,6 +29,7 @@ QFileDialog *FileDialog::dialog()
     m_dialog->setNameFilter(m_design.filterLabel);
     m_dialog->setDefaultSuffix(m_design.defaultSuffix);
     m_dialog->selectFile(m_design.fileName);
+    centreOver(m_dialog, m_parent->window());
     // Choosing the one filter entry again would list only what its label names.
     connect(m_dialog, &QFileDialog::filterSelected, this, &FileDialog::listPatterns);
     return m_dialog;

@@ -1,10 +1,28 @@
 #include "platform/fileio.h"
 
+#include "platform/language.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+const QString notRegular = QStringLiteral("这不是普通文件(而是管道、套接字或设备)");
+
+QString lastError(const QFileDevice &file)
+{
+    const int code = errno;
+    return fileErrorText(code, file.errorString());
+}
+
+} // namespace
 
 QByteArray readWholeFile(const QString &path)
 {
@@ -16,25 +34,37 @@ QByteArray readWholeFile(const QString &path)
 
 bool readFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error)
 {
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        *error = QStringLiteral("这是一个文件夹");
+    // Opened without waiting for a writer, then looked at before anything is read: what is
+    // looked at is what is read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        *error = fileErrorText(code, QString::fromLocal8Bit(strerror(code)));
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        *error = S_ISDIR(info.st_mode) ? fileErrorText(EISDIR, {}) : notRegular;
+        ::close(fd);
         return false;
     }
     const QString tooLarge = QStringLiteral("文件太大,最多可导入 %1 字节").arg(maxBytes);
-    if (info.size() > maxBytes) {
+    if (info.st_size > maxBytes) {
         *error = tooLarge;
+        ::close(fd);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        *error = lastError(file);
+        ::close(fd);
         return false;
     }
-    // One byte past the limit, for files whose size is not known beforehand.
+    // One byte past the limit, for files that grow while they are read.
     *bytes = file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
+        *error = lastError(file);
         return false;
     }
     if (bytes->size() > maxBytes) {
@@ -47,20 +77,29 @@ bool readFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    const QFileInfo info(path);
-    // A device or a pipe cannot be replaced by another file: it is written in place.
-    if (info.exists() && !info.isFile() && !info.isDir()) {
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (S_ISDIR(info.st_mode)) {
+            *error = fileErrorText(EISDIR, {});
+            return false;
+        }
+        // A device such as /dev/null cannot be replaced by another file: it is written in place.
+        // A pipe would wait for a reader, and a disk is no place for a picture.
+        if (!S_ISCHR(info.st_mode)) {
+            *error = notRegular;
+            return false;
+        }
         QFile device(path);
         if (device.open(QIODevice::WriteOnly) && device.write(bytes) == bytes.size()
             && device.flush())
             return true;
-        *error = device.errorString();
+        *error = lastError(device);
         return false;
     }
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;
-    *error = file.errorString();
+    *error = lastError(file);
     return false;
 }
 

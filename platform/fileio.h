@@ -5,16 +5,20 @@
 
 namespace platform {
 
-// Every byte of the file, or nothing when it cannot be read.
+// Every byte of the file, or nothing when it cannot be read. For the program's own resources.
 QByteArray readWholeFile(const QString &path);
 
-// Reads every byte of a file of at most maxBytes, refusing larger ones before reading them.
-// On failure returns false with the reason in error.
+// Reads every byte of a regular file of at most maxBytes. Anything else (a folder, a named pipe,
+// a socket, a device) and larger files are refused before a byte is read, and opening never
+// waits on a pipe. On failure returns false with the reason, in Chinese, in error. May block on
+// a slow disk: call it on a worker.
 bool readFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error);
 
 // Creates or replaces the file with exactly these bytes. A regular file is replaced only once
-// every byte is written, so a failed write leaves an existing file as it was. On failure returns
-// false with the reason in error.
+// every byte is written, so a failed write leaves an existing file as it was; a character device
+// (such as /dev/null) is written in place; named pipes, sockets and block devices are refused.
+// On failure returns false with the reason, in Chinese, in error. May block on a slow disk: call
+// it on a worker.
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error);
 
 } // namespace platform

@@ -22,4 +22,9 @@ void mapDesignFonts()
         { QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono") });
 }
 
+QString emojiFamily()
+{
+    return QStringLiteral("Noto Color Emoji");
+}
+
 } // namespace platform

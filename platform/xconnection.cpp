@@ -113,6 +113,11 @@ bool XConnection::isViewable(uint32_t window) const
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+bool XConnection::isRootless() const
+{
+    return read(root(), QRect(0, 0, 1, 1)).isNull();
+}
+
 std::optional<QPoint> XConnection::translate(uint32_t from, uint32_t to, QPoint point) const
 {
     XReply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(

@@ -36,6 +36,9 @@ public:
     // Whether the server offers an extension, such as XWAYLAND (rootless Xwayland).
     bool hasExtension(const char *name) const;
 
+    // Whether the root window holds no pixels, as on rootless Xwayland, the X server of a
+    // Wayland session.
+    bool isRootless() const;
     // Whether the window is mapped, and so are all its ancestors.
     bool isViewable(uint32_t window) const;
     // Where a point of one window lies in another (the root included); nothing if either is gone.

@@ -2,6 +2,7 @@
 
 #include "caption/balloontip.h"
 #include "caption/captioncomposer.h"
+#include "caption/emojihighlighter.h"
 #include "caption/placementbuttons.h"
 #include "pictures/picturebox.h"
 #include "pictures/picturedrop.h"
@@ -40,6 +41,8 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
     captionEdit->setObjectName(QStringLiteral("编辑框3"));
     captionEdit->setGeometry(16, 24, 320, 104);
     captionEdit->setPlainText(platform::normalizeLineBreaks(studio::welcomeText()));
+    captionEdit->setTabChangesFocus(true);
+    new caption::EmojiHighlighter(captionEdit->document());
 
     QPushButton *addCaption
         = addButton("按钮1", QStringLiteral("添加信息"), { 16, 136, 80, 24 }, this);
@@ -49,7 +52,13 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
 
     auto *balloon = new caption::BalloonTip(this);
     balloon->setObjectName(QStringLiteral("气球提示框1"));
-    caption::createPlacementButtons(this, balloon);
+    const QList<QPushButton *> placements = caption::createPlacementButtons(this, balloon);
+    // The keyboard goes through the controls as they are laid out.
+    QWidget *previous = captionEdit;
+    for (QWidget *next : QList<QPushButton *> { addCaption, import, save, help } + placements) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
 
     const QByteArray sample = platform::readWholeFile(QStringLiteral(":/assets/sample.bmp"));
     auto *picture = new pictures::PictureBox(this);

@@ -2,6 +2,7 @@
 
 #include "caption/compositepicture.h"
 #include "platform/fonts.h"
+#include "platform/language.h"
 #include "platform/windowsystem.h"
 #include "shell/mainwindow.h"
 
@@ -14,6 +15,7 @@ int runEditor(int &argc, char **argv, const std::function<void(QWidget &window)>
     platform::preferX11();
     QApplication app(argc, argv);
     platform::mapDesignFonts();
+    platform::useChinese();
 
     // Outlives the window, so capture workers still finishing at exit find it.
     caption::CompositePicture composite;

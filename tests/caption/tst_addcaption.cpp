@@ -108,6 +108,12 @@ void tst_AddCaption::placementButtonOnlyStores()
     balloon->setTailPlacement(placement == 0 ? 1 : 0);
     QTest::mouseClick(m_editor->window().findChild<QPushButton *>(button), Qt::LeftButton);
     QCOMPARE(balloon->tailPlacement(), placement);
+    // The button of the placement in force, and only it, looks pressed.
+    QStringList pressed;
+    for (QPushButton *b : m_editor->window().findChildren<QPushButton *>())
+        if (b->isChecked())
+            pressed << b->objectName();
+    QCOMPARE(pressed, QStringList { button });
     QVERIFY(!balloon->isVisible());
     QVERIFY(m_editor->control("图片框2")->isVisible());
     QVERIFY(!m_editor->composite().current());

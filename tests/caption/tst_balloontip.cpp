@@ -99,8 +99,6 @@ void tst_BalloonTip::pointerOnScreen()
         return false;
     };
     QTRY_VERIFY(balloonAtTip(shot = screenOver(m_backdrop, area, balloon)));
-    shot.save("/tmp/shot.png");
-    qDebug() << tip << balloon.geometry() << m_backdrop.geometry() << area;
 
     QRect box;
     for (int y = 0; y < shot.height(); ++y)

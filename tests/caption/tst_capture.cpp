@@ -66,6 +66,8 @@ private slots:
     void screenAndRenderingAgree();
     void failedCaptureKeepsPicture();
     void windowOverPicture();
+    void emojiInColour_data();
+    void emojiInColour();
     void closingWithWorkersInFlight();
     void captionWithoutX();
 
@@ -81,12 +83,14 @@ private:
     QPoint device(QPoint at) const { return (QPointF(at) * ratio()).toPoint(); }
 
     std::unique_ptr<EditorFixture> m_editor;
-    QImage m_sample;
+    QImage m_sample; // the sample picture as the picture box shows it, in device pixels
 };
 
 void tst_Capture::initTestCase()
 {
-    QVERIFY(m_sample.load(QStringLiteral(":/assets/sample.bmp")));
+    EditorFixture editor;
+    QVERIFY(editor.waitForExposed());
+    m_sample = editor.control("图片框1")->grab().toImage();
 }
 
 void tst_Capture::init()
@@ -123,7 +127,7 @@ bool tst_Capture::compositeShowsBalloonAt(QPoint tip, int placement, QString *wh
     const QColor inPointer = shot.pixelColor(device(tip + insidePointer(placement)));
     const QPoint pastTip = tip - inward(placement) * 4;
     if (!near(inPointer, BalloonTip::fillColor())
-        || !near(shot.pixelColor(device(pastTip)), m_sample.pixelColor(pastTip))) {
+        || !near(shot.pixelColor(device(pastTip)), m_sample.pixelColor(device(pastTip)))) {
         *why = QStringLiteral("no balloon: %1 in the pointer, %2 past its tip")
                    .arg(inPointer.name(), shot.pixelColor(device(pastTip)).name());
         return false;
@@ -143,11 +147,11 @@ bool tst_Capture::compositeShowsBalloonAt(QPoint tip, int placement, QString *wh
             return false;
         }
     }
-    // Away from the balloon the picture is the sample, clipped from its top-left corner.
+    // Away from the balloon the picture is the sample as the box shows it.
     for (QPoint away : { QPoint(4, 4), QPoint(331, 4), QPoint(4, 195), QPoint(331, 195) }) {
         if (balloon.adjusted(-8, -8, 8, 8).contains(away))
             continue;
-        if (!near(shot.pixelColor(device(away)), m_sample.pixelColor(away))) {
+        if (!near(shot.pixelColor(device(away)), m_sample.pixelColor(device(away)))) {
             *why = QStringLiteral("picture differs from the sample at %1,%2")
                        .arg(away.x())
                        .arg(away.y());
@@ -358,6 +362,46 @@ void tst_Capture::windowOverPicture()
     QString why;
     QVERIFY2(compositeShowsBalloonAt({ 100, 120 }, BalloonTip::DefaultPlacement, &why),
              qPrintable(why));
+}
+
+void tst_Capture::emojiInColour_data()
+{
+    QTest::addColumn<QString>("emoji");
+    QTest::newRow("thumbs up") << QStringLiteral("👍");
+    QTest::newRow("tears of joy") << QStringLiteral("😂");
+    QTest::newRow("red heart, asked for as emoji") << QStringLiteral("❤️");
+    QTest::newRow("waving hand, skin tone") << QStringLiteral("👋🏽");
+}
+
+// Emoji show in colour in the caption box, in the balloon and so in the composite.
+void tst_Capture::emojiInColour()
+{
+    QFETCH(QString, emoji);
+    // Pixels of strong colour: none of the balloon's own, of black text or of a grey frame.
+    const auto coloured = [](const QImage &image, const QRect &area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += image.pixelColor(x, y).hsvSaturation() > 80;
+        return count;
+    };
+    auto *edit = m_editor->control<QPlainTextEdit>("编辑框3");
+    edit->setPlainText(QStringLiteral("好的"));
+    const QImage plainBox = edit->grab().toImage();
+    edit->setPlainText(QStringLiteral("好的") + emoji);
+    const QImage emojiBox = edit->grab().toImage();
+    QVERIFY2(coloured(emojiBox, emojiBox.rect()) >= coloured(plainBox, plainBox.rect()) + 20,
+             "no colour in the caption box");
+
+    QSignalSpy shown(m_editor->composer(), &CaptionComposer::compositeShown);
+    pressOnPicture({ 200, 120 });
+    QTRY_COMPARE(shown.size(), 1);
+    const QImage shot = QImage::fromData(m_editor->composite().current().value(), "JPG");
+    auto *balloon = m_editor->control<BalloonTip>("气球提示框1");
+    const QRect body = balloon->shape().bodyRect().translated(
+        balloon->pos() - Desktop::screenPoint(m_editor->control("图片框1"), QPoint()));
+    const QRect inShot(device(body.topLeft()), device(body.bottomRight()));
+    QVERIFY2(coloured(shot, inShot & shot.rect()) >= 20, "no colour in the balloon");
 }
 
 void tst_Capture::closingWithWorkersInFlight()

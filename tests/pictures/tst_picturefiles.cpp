@@ -164,14 +164,14 @@ void tst_PictureFiles::importThenSave()
 
     answer(source);
     QTest::mouseClick(m_editor->control<QPushButton>("按钮2"), Qt::LeftButton);
-    QCOMPARE(m_editor->control<PictureBox>("图片框1")->picture(), bytes);
+    QTRY_COMPARE(m_editor->control<PictureBox>("图片框1")->picture(), bytes);
     QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(), bytes);
     QCOMPARE(m_editor->control<PictureBox>("图片框2")->isAnimated(), animated);
 
     const QString target = m_dir->filePath(QStringLiteral("保存 的 表情.jpg"));
     answer(target);
     QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
-    QCOMPARE(fileBytes(target), bytes);
+    QTRY_COMPARE(fileBytes(target), bytes);
     QCOMPARE(m_asked, (QList<FileDialog::Kind> { FileDialog::Open, FileDialog::Save }));
 }
 
@@ -191,7 +191,7 @@ void tst_PictureFiles::saveWithoutImportWritesSample()
     const QString target = m_dir->filePath(QStringLiteral("表情.jpg"));
     answer(target);
     QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
-    QCOMPARE(fileBytes(target), m_sample);
+    QTRY_COMPARE(fileBytes(target), m_sample);
 }
 
 void tst_PictureFiles::saveAfterCaptionWritesCapture()
@@ -200,8 +200,8 @@ void tst_PictureFiles::saveAfterCaptionWritesCapture()
     const QString target = m_dir->filePath(QStringLiteral("表情.jpg"));
     answer(target);
     QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
+    QTRY_COMPARE(fileBytes(target), m_editor->composite().current().value());
     const QByteArray saved = fileBytes(target);
-    QCOMPARE(saved, m_editor->composite().current().value());
     QVERIFY(saved.startsWith("\xFF\xD8"));
 }
 
@@ -219,7 +219,7 @@ void tst_PictureFiles::importAfterCaptionKeepsCompositeAndBalloon()
     answer(source);
     QTest::mouseClick(m_editor->control<QPushButton>("按钮2"), Qt::LeftButton);
 
-    QCOMPARE(m_editor->control<PictureBox>("图片框1")->picture(), png);
+    QTRY_COMPARE(m_editor->control<PictureBox>("图片框1")->picture(), png);
     QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(), png);
     QVERIFY(m_editor->control("图片框2")->isVisible());
     QCOMPARE(m_editor->composite().current().value(), composite);
@@ -269,7 +269,7 @@ void tst_PictureFiles::badImport()
     const MessageBoxWatcher watcher;
     QTest::mouseClick(m_editor->control<QPushButton>("按钮2"), Qt::LeftButton);
 
-    QCOMPARE(watcher.seen().size(), 1);
+    QTRY_COMPARE(watcher.seen().size(), 1);
     QCOMPARE(watcher.seen().first().icon, QMessageBox::Warning);
     QCOMPARE(watcher.seen().first().title, QStringLiteral("墨蝉QQ表情编辑器"));
     QVERIFY2(watcher.seen().first().text.contains(name), qPrintable(watcher.seen().first().text));
@@ -282,17 +282,23 @@ void tst_PictureFiles::failingSave_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("existing");
-    QTest::newRow("missing folder") << QStringLiteral("没有的文件夹/表情.jpg") << false;
-    QTest::newRow("folder as the name") << QStringLiteral("一个文件夹") << false;
-    QTest::newRow("device that is full") << QStringLiteral("/dev/full") << false;
+    QTest::addColumn<QString>("reason"); // in Chinese, whatever the system's language
+    QTest::newRow("missing folder") << QStringLiteral("没有的文件夹/表情.jpg") << false
+                                    << QStringLiteral("文件或它所在的文件夹不存在");
+    QTest::newRow("folder as the name")
+        << QStringLiteral("一个文件夹") << false << QStringLiteral("这是一个文件夹");
+    QTest::newRow("device that is full")
+        << QStringLiteral("/dev/full") << false << QStringLiteral("磁盘已满");
     // The replacement is written beside the target under a longer name, which is too long.
-    QTest::newRow("replacement fails") << QString(83, QChar(0x8868)) + ".jpg" << true;
+    QTest::newRow("replacement fails")
+        << QString(83, QChar(0x8868)) + ".jpg" << true << QStringLiteral("系统报告了错误");
 }
 
 void tst_PictureFiles::failingSave()
 {
     QFETCH(QString, target);
     QFETCH(bool, existing);
+    QFETCH(QString, reason);
     const QString path = target.startsWith('/') ? target : m_dir->filePath(target);
     if (target == QStringLiteral("一个文件夹"))
         QVERIFY(QDir().mkdir(path));
@@ -304,9 +310,10 @@ void tst_PictureFiles::failingSave()
     const MessageBoxWatcher watcher;
     QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
 
-    QCOMPARE(watcher.seen().size(), 1);
+    QTRY_COMPARE(watcher.seen().size(), 1);
     QCOMPARE(watcher.seen().first().icon, QMessageBox::Warning);
     QVERIFY(watcher.seen().first().text.contains(QDir::toNativeSeparators(path)));
+    QVERIFY2(watcher.seen().first().text.contains(reason), qPrintable(watcher.seen().first().text));
     if (existing)
         QCOMPARE(fileBytes(path), before);
     const QStringList left = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
@@ -359,12 +366,12 @@ void tst_PictureFiles::realDialog()
 
     typed = source;
     QTest::mouseClick(m_editor->control<QPushButton>("按钮2"), Qt::LeftButton);
-    QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(), png);
+    QTRY_COMPARE(m_editor->control<PictureBox>("图片框2")->picture(), png);
 
     shows = 2;
     typed = m_dir->filePath(QStringLiteral("导出"));
     QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
-    QCOMPARE(fileBytes(m_dir->filePath(QStringLiteral("导出.jpg"))), png);
+    QTRY_COMPARE(fileBytes(m_dir->filePath(QStringLiteral("导出.jpg"))), png);
 
     // Saving over an existing file asks first.
     shows = 3;

@@ -63,7 +63,7 @@ void tst_FileDialog::completionListClosesWithDialog()
     QTest::mouseClick(m_editor.control<QPushButton>("按钮2"), Qt::LeftButton);
     typist.stop();
     QCOMPARE(step, Done);
-    QCOMPARE(m_editor.control<PictureBox>("图片框2")->picture(), png);
+    QTRY_COMPARE(m_editor.control<PictureBox>("图片框2")->picture(), png);
 
     // Nothing of the dialog is left on screen to take the next click.
     QApplication::processEvents();

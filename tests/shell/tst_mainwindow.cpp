@@ -18,6 +18,7 @@ private slots:
     void controls();
     void startingContent();
     void frameLiesBehindControls();
+    void tabLeavesCaptionBox();
 
 private:
     EditorFixture m_editor;
@@ -103,6 +104,8 @@ void tst_MainWindow::startingContent()
     auto *balloon = m_window->findChild<caption::BalloonTip *>(QStringLiteral("气球提示框1"));
     QVERIFY(balloon);
     QVERIFY(!balloon->isVisible());
+    // The placement in force from the start shows as a pressed button.
+    QVERIFY(m_window->findChild<QPushButton *>(QStringLiteral("按钮12"))->isChecked());
 }
 
 void tst_MainWindow::frameLiesBehindControls()
@@ -113,6 +116,29 @@ void tst_MainWindow::frameLiesBehindControls()
         QWidget *hit = m_window->childAt(centre);
         QVERIFY2(hit == control || control->isAncestorOf(hit), name);
     }
+}
+
+void tst_MainWindow::tabLeavesCaptionBox()
+{
+    auto *edit = m_window->findChild<QPlainTextEdit *>(QStringLiteral("编辑框3"));
+    m_window->activateWindow();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    const QString caption = edit->toPlainText();
+
+    // Tab goes through the controls as they are laid out, and back with Shift+Tab.
+    const QStringList order { "按钮1", "按钮2", "按钮3",  "按钮4",  "按钮5",  "按钮6",
+                              "按钮8", "按钮7", "按钮12", "按钮11", "按钮10", "按钮9" };
+    for (const QString &name : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), name);
+    }
+    for (int i = order.size() - 2; i >= -1; --i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(),
+                 i >= 0 ? order[i] : QStringLiteral("编辑框3"));
+    }
+    QCOMPARE(edit->toPlainText(), caption);
 }
 
 QTEST_MAIN(tst_MainWindow)

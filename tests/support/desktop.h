@@ -15,11 +15,7 @@ class Desktop
 {
 public:
     // Rootless Xwayland, the X server of a Wayland session: its root window holds no pixels.
-    static bool isRootlessXwayland()
-    {
-        const platform::XConnection x;
-        return x.read(x.root(), QRect(0, 0, 1, 1)).isNull();
-    }
+    static bool isRootlessXwayland() { return platform::XConnection().isRootless(); }
 
     // Where a point of a widget lies on the screen, as the X server has it: the X window manager
     // of a Wayland compositor places windows without telling Qt, so mapToGlobal() can be off.

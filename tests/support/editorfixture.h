@@ -3,6 +3,7 @@
 #include "caption/captioncomposer.h"
 #include "caption/compositepicture.h"
 #include "platform/fonts.h"
+#include "platform/language.h"
 #include "shell/mainwindow.h"
 #include "support/desktop.h"
 
@@ -17,6 +18,7 @@ public:
     EditorFixture()
     {
         platform::mapDesignFonts();
+        platform::useChinese();
         m_window = std::make_unique<shell::MainWindow>(m_composite);
         m_window->show();
     }

@@ -1,15 +1,15 @@
-#include "caption/captureworkers.h"
+#include "platform/workerthreads.h"
 
 #include <QThread>
 
-namespace caption {
+namespace platform {
 
-CaptureWorkers::CaptureWorkers(QObject *parent)
+WorkerThreads::WorkerThreads(QObject *parent)
     : QObject(parent)
 {
 }
 
-CaptureWorkers::~CaptureWorkers()
+WorkerThreads::~WorkerThreads()
 {
     for (QThread *thread : std::as_const(m_threads)) {
         thread->wait();
@@ -17,7 +17,7 @@ CaptureWorkers::~CaptureWorkers()
     }
 }
 
-void CaptureWorkers::start(std::function<void()> work)
+void WorkerThreads::start(std::function<void()> work)
 {
     QThread *thread = QThread::create(std::move(work));
     m_threads << thread;
@@ -25,7 +25,7 @@ void CaptureWorkers::start(std::function<void()> work)
     thread->start();
 }
 
-void CaptureWorkers::reap(QThread *thread)
+void WorkerThreads::reap(QThread *thread)
 {
     if (m_threads.removeOne(thread)) {
         thread->wait();
@@ -33,4 +33,4 @@ void CaptureWorkers::reap(QThread *thread)
     }
 }
 
-} // namespace caption
+} // namespace platform

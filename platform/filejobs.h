@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+class WorkerThreads;
+
+// Reads and writes users' files on worker threads, so that a slow disk never holds up the
+// window; while any runs, the pointer shows that the program is busy. Each job's result comes
+// back on the GUI thread, unless this object has gone by then.
+class FileJobs : public QObject
+{
+    Q_OBJECT
+public:
+    struct Result
+    {
+        bool ok = false;
+        QByteArray bytes; // what was read
+        QString error; // why it failed, in Chinese
+    };
+    using Done = std::function<void(const Result &result)>;
+
+    explicit FileJobs(QObject *parent = nullptr);
+    // Waits for the jobs still running.
+    ~FileJobs() override;
+
+    // See readFile() and writeFile().
+    void read(const QString &path, qint64 maxBytes, Done done);
+    void write(const QString &path, const QByteArray &bytes, Done done);
+
+    int running() const { return m_running; }
+
+private:
+    void run(std::function<Result()> job, Done done);
+
+    WorkerThreads *m_workers;
+    int m_running = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,45 @@
+#include "platform/language.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cerrno>
+
+namespace platform {
+
+void useChinese()
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+QString fileErrorText(int errnum, const QString &systemText)
+{
+    switch (errnum) {
+    case ENOENT:
+        return QStringLiteral("文件或它所在的文件夹不存在");
+    case ENOTDIR:
+        return QStringLiteral("路径里有一段不是文件夹");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有权限");
+    case EROFS:
+        return QStringLiteral("这个磁盘只能读,不能写");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘已满");
+    case EISDIR:
+        return QStringLiteral("这是一个文件夹");
+    default:
+        return QStringLiteral("系统报告了错误(%1)").arg(systemText);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,86 @@
+#include "pictures/picturebox.h"
+#include "support/pictures.h"
+
+#include <QPainter>
+#include <QTest>
+
+using pictures::PictureBox;
+
+namespace {
+
+const QColor quadrantColours[] = { Qt::red, Qt::green, Qt::blue, Qt::yellow };
+
+// A picture of four coloured quadrants: top left, top right, bottom left, bottom right.
+QImage fourColours(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const int w = size.width() / 2, h = size.height() / 2;
+    painter.fillRect(0, 0, w, h, quadrantColours[0]);
+    painter.fillRect(w, 0, size.width() - w, h, quadrantColours[1]);
+    painter.fillRect(0, h, w, size.height() - h, quadrantColours[2]);
+    painter.fillRect(w, h, size.width() - w, size.height() - h, quadrantColours[3]);
+    return image;
+}
+
+bool near(QColor a, QColor b)
+{
+    return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8
+        && qAbs(a.blue() - b.blue()) <= 8;
+}
+
+} // namespace
+
+class tst_PictureBox : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fitsPictureWhole_data();
+    void fitsPictureWhole();
+};
+
+void tst_PictureBox::fitsPictureWhole_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRect>("shown"); // where the box shows it
+    QTest::newRow("phone photo, scaled down") << QSize(4000, 3000) << QRect(34, 0, 267, 200);
+    QTest::newRow("tall, scaled down") << QSize(200, 2000) << QRect(158, 0, 20, 200);
+    QTest::newRow("tiny, own size") << QSize(40, 30) << QRect(148, 85, 40, 30);
+    QTest::newRow("the box's own size") << QSize(336, 200) << QRect(0, 0, 336, 200);
+}
+
+void tst_PictureBox::fitsPictureWhole()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QRect, shown);
+    PictureBox box;
+    box.resize(336, 200);
+    const QByteArray png = encoded(fourColours(picture), "PNG");
+    box.setPicture(png);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(PictureBox::fittedRect(QSizeF(picture), box.size()), shown);
+    QCOMPARE(box.picture(), png);
+
+    const qreal ratio = box.devicePixelRatioF();
+    const QImage image = box.grab().toImage();
+    const auto at = [&](QPointF point) {
+        return image.pixelColor((point * ratio).toPoint());
+    };
+    // Each quadrant shows, a little inside its corner of the shown rectangle.
+    const QRectF inner = QRectF(shown).adjusted(3, 3, -3, -3);
+    const QPointF corners[]
+        = { inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight() };
+    for (int q = 0; q < 4; ++q)
+        QVERIFY2(
+            near(at(corners[q]), quadrantColours[q]),
+            qPrintable(QStringLiteral("quadrant %1 shows %2").arg(q).arg(at(corners[q]).name())));
+    // Outside it, the box's own background.
+    if (shown.left() > 2)
+        QCOMPARE(at({ 1, 100 }), box.palette().window().color());
+    if (shown.top() > 2)
+        QCOMPARE(at({ 168, 1 }), box.palette().window().color());
+}
+
+QTEST_MAIN(tst_PictureBox)
+#include "tst_picturebox.moc"
