@@ -31,8 +31,6 @@ BalloonTip::BalloonTip(QWidget *parent)
     QTextOption option = m_document.defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_document.setDefaultTextOption(option);
-    m_hideTimer.setSingleShot(true);
-    connect(&m_hideTimer, &QTimer::timeout, this, &QWidget::hide);
 }
 
 BalloonShape BalloonTip::shape() const
@@ -47,7 +45,7 @@ QSize BalloonTip::bodySize() const
         + QSize(2 * Padding, 2 * Padding);
 }
 
-void BalloonTip::popUp(QPoint screenPoint, const QString &text, int timeout, bool closeOnClick)
+void BalloonTip::popUp(QPoint screenPoint, const QString &text, bool closeOnClick)
 {
     m_text = text;
     m_shownPlacement = m_placement;
@@ -68,11 +66,6 @@ void BalloonTip::popUp(QPoint screenPoint, const QString &text, int timeout, boo
     show();
     raise();
     update();
-
-    if (timeout > 0)
-        m_hideTimer.start(timeout);
-    else
-        m_hideTimer.stop();
 }
 
 void BalloonTip::paintEvent(QPaintEvent *)

@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QTextDocument>
-#include <QTimer>
 #include <QWidget>
 
 namespace caption {
@@ -29,9 +28,9 @@ public:
     void setTailPlacement(int placement) { m_placement = placement; }
     int tailPlacement() const { return m_placement; }
 
-    // Shows the balloon with its pointer's tip at screenPoint. A positive timeout hides it after
-    // that many milliseconds; -1 keeps it up. With closeOnClick a click on it hides it.
-    void popUp(QPoint screenPoint, const QString &text, int timeout = -1, bool closeOnClick = true);
+    // Shows the balloon with its pointer's tip at screenPoint until it is hidden. With
+    // closeOnClick a click on it hides it.
+    void popUp(QPoint screenPoint, const QString &text, bool closeOnClick = true);
 
     QString text() const { return m_text; }
     QPoint tipPosition() const { return m_tipPosition; }
@@ -47,7 +46,6 @@ private:
     QSize bodySize() const;
 
     QTextDocument m_document;
-    QTimer m_hideTimer;
     QString m_text;
     QPoint m_tipPosition;
     int m_placement = DefaultPlacement;

@@ -70,10 +70,11 @@ void CaptionComposer::addCaption(Origin origin)
     const QPoint point = origin == Origin::FixedPoint ? FixedPoint : m_readPointer();
     const QString text = m_controls.captionEdit->toPlainText();
     if (origin == Origin::FixedPoint)
-        m_controls.balloon->popUp(point, text, -1, false);
+        m_controls.balloon->popUp(point, text, false);
     else
-        m_controls.balloon->popUp(point, text, -1);
+        m_controls.balloon->popUp(point, text);
 
+    emit captionStarted();
     // Capture only once the screen shows the uncovered picture with the balloon fully drawn.
     const int generation = ++m_balloonGeneration;
     new platform::PaintWait(
@@ -81,8 +82,18 @@ void CaptionComposer::addCaption(Origin origin)
         [this, generation] { startCapture(generation); }, this);
 }
 
+bool CaptionComposer::dropCaptures()
+{
+    const bool running = m_controls.cover->isHidden();
+    m_firstWanted = ++m_balloonGeneration;
+    uncover();
+    return running;
+}
+
 void CaptionComposer::startCapture(int balloonGeneration)
 {
+    if (balloonGeneration < m_firstWanted)
+        return;
     pictures::PictureBox *picture = m_controls.picture;
     // Captures are in device pixels; the cover shows them at the picture's size.
     const qreal ratio = picture->devicePixelRatioF();
@@ -126,6 +137,8 @@ void CaptionComposer::deliver(QByteArray capture, qreal ratio, int balloonGenera
 // its own capture, the cover stays hidden so that it cannot end up under that balloon.
 void CaptionComposer::show(const QByteArray &composite, qreal ratio, int balloonGeneration)
 {
+    if (balloonGeneration < m_firstWanted)
+        return;
     m_controls.cover->setPicture(composite, ratio);
     if (balloonGeneration != m_balloonGeneration)
         return;
@@ -133,11 +146,13 @@ void CaptionComposer::show(const QByteArray &composite, qreal ratio, int balloon
     emit compositeShown();
 }
 
-// The previous composite stays, so the screen keeps showing what a save would write.
+// The previous composite stays, so the screen keeps showing what a save would write; captures
+// of earlier captions still running would change it after the message, and are dropped.
 void CaptionComposer::showFailure(int balloonGeneration)
 {
     if (balloonGeneration != m_balloonGeneration)
         return;
+    m_firstWanted = m_balloonGeneration + 1;
     uncover();
     emit captureFailed();
 }

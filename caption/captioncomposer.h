@@ -49,6 +49,9 @@ public:
 
     void addAtFixedPoint();
     void addAtPointer();
+    // Drops the captures of every caption added so far that have not arrived: none of them will
+    // change the cover. Returns whether one was running (the cover was hidden).
+    bool dropCaptures();
 
     // Reads the picture's area as the screen shows it, in device pixels, on a worker's thread.
     using ScreenReader = std::function<QImage(const platform::CaptureScene &scene)>;
@@ -64,6 +67,8 @@ public:
     int runningWorkers() const;
 
 signals:
+    // A caption has popped up; its capture follows.
+    void captionStarted();
     // The newest add-caption's capture has been shown in the cover.
     void compositeShown();
     // The newest add-caption's capture read nothing; the cover shows its previous picture again.
@@ -82,6 +87,7 @@ private:
     CompositePicture &m_composite;
     platform::WorkerThreads *m_workers;
     int m_balloonGeneration = 0;
+    int m_firstWanted = 0; // captures of earlier captions are dropped
     ScreenReader m_readScreen;
     std::function<QPoint()> m_readPointer;
 };

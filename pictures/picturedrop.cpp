@@ -5,6 +5,7 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QUrl>
 #include <QWidget>
 #include <algorithm>
 
@@ -12,9 +13,14 @@ namespace pictures {
 
 namespace {
 
-bool offersPicture(const QMimeData *data)
+// On a text box, a web link is the text box's to insert; anywhere else the import says it holds
+// no picture (nothing is downloaded).
+bool offersPicture(const QMimeData *data, bool ontoText)
 {
-    return data->hasUrls() || data->hasImage()
+    const QList<QUrl> urls = data->urls();
+    const bool files
+        = std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
+    return (ontoText ? files : !urls.isEmpty()) || data->hasImage()
         || std::any_of(PictureSource::mimeTypes().begin(), PictureSource::mimeTypes().end(),
                        [data](const QString &type) { return data->hasFormat(type); });
 }
@@ -23,41 +29,36 @@ bool offersPicture(const QMimeData *data)
 class DropFilter : public QObject
 {
 public:
-    DropFilter(PictureFiles *files, QObject *parent)
-        : QObject(parent)
+    DropFilter(PictureFiles *files, QWidget *window)
+        : QObject(window)
         , m_files(files)
+        , m_window(window)
     {
     }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
+        const bool ontoText = watched != m_window;
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto *drag = static_cast<QDropEvent *>(event);
-            if (!offersPicture(drag->mimeData()))
+            if (!offersPicture(drag->mimeData(), ontoText))
                 return false;
             drag->acceptProposedAction();
             return true;
         }
         case QEvent::Drop: {
             auto *drop = static_cast<QDropEvent *>(event);
-            if (!offersPicture(drop->mimeData()))
+            if (!offersPicture(drop->mimeData(), ontoText))
                 return false;
             drop->acceptProposedAction();
-            // After the drop has ended: the import may open a message box.
-            QMimeData *copy = new QMimeData;
-            for (const QString &format : drop->mimeData()->formats())
-                copy->setData(format, drop->mimeData()->data(format));
-            if (drop->mimeData()->hasImage())
-                copy->setImageData(drop->mimeData()->imageData());
+            // Only what the import uses is fetched from the dragging program, while the drop
+            // lasts; the import itself comes after, since it may open a message box.
+            const PictureSource source = PictureSource::from(drop->mimeData());
             QMetaObject::invokeMethod(
-                m_files,
-                [files = m_files, copy] {
-                    files->importDropped(copy);
-                    delete copy;
-                },
+                m_files, [files = m_files, source] { files->importDropped(source); },
                 Qt::QueuedConnection);
             return true;
         }
@@ -68,6 +69,7 @@ protected:
 
 private:
     PictureFiles *m_files;
+    QWidget *m_window;
 };
 
 } // namespace

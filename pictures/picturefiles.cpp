@@ -53,17 +53,17 @@ void PictureFiles::copyPicture()
 
 void PictureFiles::pastePicture()
 {
-    importFrom(platform::clipboardContents(), QStringLiteral("剪贴板里没有可以导入的图片。"));
+    importFrom(PictureSource::from(platform::clipboardContents()),
+               QStringLiteral("剪贴板里没有可以导入的图片。"));
 }
 
-void PictureFiles::importDropped(const QMimeData *data)
+void PictureFiles::importDropped(const PictureSource &source)
 {
-    importFrom(data, QStringLiteral("拖放的内容里没有可以导入的图片。"));
+    importFrom(source, QStringLiteral("拖放的内容里没有可以导入的图片。"));
 }
 
-void PictureFiles::importFrom(const QMimeData *data, const QString &noPicture)
+void PictureFiles::importFrom(const PictureSource &source, const QString &noPicture)
 {
-    const PictureSource source = PictureSource::from(data);
     switch (source.kind) {
     case PictureSource::File:
         importFile(source.path);

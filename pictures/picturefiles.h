@@ -13,6 +13,7 @@ class FileJobs;
 namespace pictures {
 
 class PictureBox;
+struct PictureSource;
 
 // Brings a picture into both picture boxes (from a file, the clipboard or a drop) and takes the
 // cover's picture out (to a file or the clipboard), as raw bytes: nothing is decoded, converted
@@ -33,7 +34,7 @@ public:
     void copyPicture();
     void pastePicture();
     // A drop: one picture file or picture data.
-    void importDropped(const QMimeData *data);
+    void importDropped(const PictureSource &source);
     // Imports a picture file as the import button does, without asking.
     void importFile(const QString &path);
 
@@ -44,7 +45,7 @@ signals:
     void saveFinished(bool ok);
 
 private:
-    void importFrom(const QMimeData *data, const QString &noPicture);
+    void importFrom(const PictureSource &source, const QString &noPicture);
     void importBytes(const QByteArray &bytes, const QString &from);
     void warn(const QString &text);
 

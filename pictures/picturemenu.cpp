@@ -1,26 +1,59 @@
 #include "pictures/picturemenu.h"
 
-#include "pictures/picturefiles.h"
-
+#include <QAction>
 #include <QMenu>
 #include <QWidget>
 
 namespace pictures {
 
-void addPictureMenu(QWidget *picture, PictureFiles *files)
+namespace {
+
+// Ctrl+Y too, which not every desktop's standard keys include.
+QList<QKeySequence> redoKeys()
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Redo);
+    const QKeySequence ctrlY(Qt::CTRL | Qt::Key_Y);
+    if (!keys.contains(ctrlY))
+        keys << ctrlY;
+    return keys;
+}
+
+} // namespace
+
+PictureMenu::PictureMenu(QWidget *window)
+    : QObject(window)
+    , undo(add(QStringLiteral("撤销"), QKeySequence::keyBindings(QKeySequence::Undo)))
+    , redo(add(QStringLiteral("重做"), redoKeys()))
+    , copy(add(QStringLiteral("复制图片"), QKeySequence::keyBindings(QKeySequence::Copy)))
+    , paste(add(QStringLiteral("粘贴图片"), QKeySequence::keyBindings(QKeySequence::Paste)))
+    , importing(add(QStringLiteral("导入图片…"), QKeySequence::keyBindings(QKeySequence::Open)))
+    , save(add(QStringLiteral("保存图片…"), QKeySequence::keyBindings(QKeySequence::Save)))
+{
+    for (QAction *action : { undo, redo, copy, paste, importing, save })
+        window->addAction(action);
+}
+
+QAction *PictureMenu::add(const QString &text, const QList<QKeySequence> &keys)
+{
+    auto *action = new QAction(text, this);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    return action;
+}
+
+void PictureMenu::attachTo(QWidget *picture)
 {
     picture->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(
-        picture, &QWidget::customContextMenuRequested, files, [picture, files](const QPoint &at) {
-            QMenu menu(picture);
-            menu.setObjectName(QStringLiteral("pictureMenu"));
-            menu.addAction(QStringLiteral("复制图片"), files, &PictureFiles::copyPicture);
-            menu.addAction(QStringLiteral("粘贴图片"), files, &PictureFiles::pastePicture);
-            menu.addSeparator();
-            menu.addAction(QStringLiteral("导入图片…"), files, &PictureFiles::importPicture);
-            menu.addAction(QStringLiteral("保存图片…"), files, &PictureFiles::savePicture);
-            menu.exec(picture->mapToGlobal(at));
-        });
+    connect(picture, &QWidget::customContextMenuRequested, this, [this, picture](QPoint at) {
+        QMenu menu(picture);
+        menu.setObjectName(QStringLiteral("pictureMenu"));
+        menu.addActions({ copy, paste });
+        menu.addSeparator();
+        menu.addActions({ undo, redo });
+        menu.addSeparator();
+        menu.addActions({ importing, save });
+        menu.exec(picture->mapToGlobal(at));
+    });
 }
 
 } // namespace pictures

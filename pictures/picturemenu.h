@@ -1,13 +1,32 @@
 #pragma once
 
+#include <QObject>
+
+class QAction;
 class QWidget;
 
 namespace pictures {
 
-class PictureFiles;
+// The picture's commands as actions with the desktop's standard shortcuts, which work anywhere
+// in the window; a right press on the picture opens them as a menu that shows the shortcuts.
+class PictureMenu : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PictureMenu(QWidget *window);
 
-// Gives the picture a menu on a right press: copy, paste, import and save. A right press does
-// nothing else.
-void addPictureMenu(QWidget *picture, PictureFiles *files);
+    // A right press on the picture opens the menu and does nothing else.
+    void attachTo(QWidget *picture);
+
+    QAction *const undo;
+    QAction *const redo;
+    QAction *const copy;
+    QAction *const paste;
+    QAction *const importing;
+    QAction *const save;
+
+private:
+    QAction *add(const QString &text, const QList<QKeySequence> &keys);
+};
 
 } // namespace pictures

@@ -2,11 +2,12 @@
 
 #include "caption/balloontip.h"
 #include "caption/captioncomposer.h"
-#include "caption/emojihighlighter.h"
+#include "caption/captionedit.h"
 #include "caption/placementbuttons.h"
 #include "pictures/picturebox.h"
 #include "pictures/picturedrop.h"
 #include "pictures/picturefiles.h"
+#include "pictures/picturehistory.h"
 #include "pictures/picturemenu.h"
 #include "platform/desktop.h"
 #include "platform/filedialog.h"
@@ -14,9 +15,9 @@
 #include "shell/studio.h"
 #include "shell/usagehelp.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QIcon>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace shell {
@@ -37,12 +38,10 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
     frame->setObjectName(QStringLiteral("分组框1"));
     frame->setGeometry(8, 8, 336, 192);
 
-    auto *captionEdit = new QPlainTextEdit(this);
+    auto *captionEdit = new caption::CaptionEdit(this);
     captionEdit->setObjectName(QStringLiteral("编辑框3"));
     captionEdit->setGeometry(16, 24, 320, 104);
     captionEdit->setPlainText(platform::normalizeLineBreaks(studio::welcomeText()));
-    captionEdit->setTabChangesFocus(true);
-    new caption::EmojiHighlighter(captionEdit->document());
 
     QPushButton *addCaption
         = addButton("按钮1", QStringLiteral("添加信息"), { 16, 136, 80, 24 }, this);
@@ -69,6 +68,11 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
     cover->setObjectName(QStringLiteral("图片框2"));
     cover->setGeometry(0, 0, 336, 200);
     cover->setPicture(sample);
+    // A click on the picture takes the keyboard from the caption box, so that the picture's
+    // shortcuts (undo first) apply to it; the cover hides during a caption, the picture stays.
+    picture->setFocusPolicy(Qt::ClickFocus);
+    cover->setFocusPolicy(Qt::ClickFocus);
+    cover->setFocusProxy(picture);
 
     const platform::FileDialog::Design dialogDesign {
         .name = QStringLiteral("通用对话框1"),
@@ -80,16 +84,48 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
                       QStringLiteral("*.png"), QStringLiteral("*.bmp"), QStringLiteral("*.webp") },
         .defaultSuffix = QStringLiteral("jpg"),
     };
-    auto *files = new pictures::PictureFiles(new platform::FileDialog(dialogDesign, this), picture,
-                                             cover, this);
+    m_files = new pictures::PictureFiles(new platform::FileDialog(dialogDesign, this), picture,
+                                         cover, this);
+    auto *files = m_files;
     connect(import, &QPushButton::clicked, files, &pictures::PictureFiles::importPicture);
     connect(save, &QPushButton::clicked, files, &pictures::PictureFiles::savePicture);
-    pictures::addPictureMenu(picture, files);
-    pictures::addPictureMenu(cover, files);
+    connect(captionEdit, &caption::CaptionEdit::picturePasted, files,
+            &pictures::PictureFiles::pastePicture);
     pictures::acceptPictureDrops(this, files);
 
     auto *composer
         = new caption::CaptionComposer({ picture, cover, captionEdit, balloon }, composite, this);
+    auto *history = new pictures::PictureHistory(picture, cover, this);
+    connect(files, &pictures::PictureFiles::pictureImported, history,
+            &pictures::PictureHistory::record);
+    connect(composer, &caption::CaptionComposer::compositeShown, history,
+            &pictures::PictureHistory::record);
+
+    auto *menu = new pictures::PictureMenu(this);
+    menu->attachTo(picture);
+    menu->attachTo(cover);
+    connect(menu->copy, &QAction::triggered, files, &pictures::PictureFiles::copyPicture);
+    connect(menu->paste, &QAction::triggered, files, &pictures::PictureFiles::pastePicture);
+    connect(menu->importing, &QAction::triggered, files, &pictures::PictureFiles::importPicture);
+    connect(menu->save, &QAction::triggered, files, &pictures::PictureFiles::savePicture);
+    // A caption still being captured is the newest change: undo takes it back first.
+    const auto updateHistoryActions = [menu, history, cover] {
+        menu->undo->setEnabled(history->canUndo() || cover->isHidden());
+        menu->redo->setEnabled(history->canRedo());
+    };
+    connect(menu->undo, &QAction::triggered, history, [composer, history, updateHistoryActions] {
+        if (!composer->dropCaptures())
+            history->undo();
+        updateHistoryActions();
+    });
+    connect(menu->redo, &QAction::triggered, history, [composer, history] {
+        composer->dropCaptures();
+        history->redo();
+    });
+    connect(history, &pictures::PictureHistory::changed, this, updateHistoryActions);
+    connect(composer, &caption::CaptionComposer::captionStarted, this, updateHistoryActions);
+    connect(composer, &caption::CaptionComposer::captureFailed, this, updateHistoryActions);
+    updateHistoryActions();
     connect(addCaption, &QPushButton::clicked, composer,
             &caption::CaptionComposer::addAtFixedPoint);
     connect(cover, &pictures::PictureBox::leftButtonPressed, composer,
@@ -99,6 +135,15 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
                               QStringLiteral("无法截取图片区域,图片没有改变。"));
     });
     connect(help, &QPushButton::clicked, this, [this] { showUsageHelp(this); });
+    auto *helpKey = new QAction(this);
+    helpKey->setShortcuts(QKeySequence::HelpContents);
+    addAction(helpKey);
+    connect(helpKey, &QAction::triggered, help, &QPushButton::click);
+}
+
+void MainWindow::open(const QString &path)
+{
+    m_files->importFile(path);
 }
 
 QPushButton *MainWindow::addButton(const char *name, const QString &caption, const QRect &rect,

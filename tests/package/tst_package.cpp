@@ -57,7 +57,9 @@ void tst_Package::installRunRemove()
     // Started as the desktop's menu starts it.
     QSettings entry("/usr/share/applications/cn.mochan_studio.Editor.desktop",
                     QSettings::IniFormat);
-    const QStringList exec = QProcess::splitCommand(entry.value("Desktop Entry/Exec").toString());
+    QStringList exec = QProcess::splitCommand(entry.value("Desktop Entry/Exec").toString());
+    QVERIFY(exec.contains(QStringLiteral("%f")));
+    exec.removeAll(QStringLiteral("%f")); // no file chosen
     QVERIFY(!exec.isEmpty());
     QProcess editor;
     editor.start(exec.first(), exec.mid(1));

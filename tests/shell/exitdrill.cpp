@@ -13,7 +13,9 @@
 int main(int argc, char *argv[])
 {
     const int delayMs = argc > 1 ? std::atoi(argv[1]) : 0;
-    return shell::runEditor(argc, argv, [delayMs](QWidget &window) {
+    // The delay is the drill's own argument, not a file for the editor to open.
+    int editorArguments = 1;
+    return shell::runEditor(editorArguments, argv, [delayMs](QWidget &window) {
         auto *composer = window.findChild<caption::CaptionComposer *>();
         new platform::PaintWait(
             { &window }, 5000,
