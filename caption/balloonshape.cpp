@@ -20,29 +20,30 @@ QRegion roundedRect(const QRect &r, int radius)
 
 } // namespace
 
-BalloonShape::BalloonShape(QSize body, int placement)
-    : m_placement(isValidPlacement(placement) ? placement : 11)
+BalloonShape::BalloonShape(QSize body, TailPlacement placement)
+    : m_placement(placement)
 {
     body = body.expandedTo(MinimumBody);
     const int t = TailLength;
-    const bool horizontalEdge = edge() == Top || edge() == Bottom;
-    const int length = horizontalEdge ? body.width() : body.height();
-    const int along = end() == 0 ? TailInset : end() == 2 ? length - 1 - TailInset : length / 2;
+    const int length = placement.onHorizontalEdge() ? body.width() : body.height();
+    const int along = placement.end() == TailPlacement::LeftOrTop ? TailInset
+        : placement.end() == TailPlacement::RightOrBottom         ? length - 1 - TailInset
+                                                                  : length / 2;
 
-    switch (edge()) {
-    case Top:
+    switch (placement.edge()) {
+    case TailPlacement::Top:
         m_body = QRect(QPoint(0, t), body);
         m_tip = QPoint(along, 0);
         break;
-    case Bottom:
+    case TailPlacement::Bottom:
         m_body = QRect(QPoint(0, 0), body);
         m_tip = QPoint(along, body.height() + t - 1);
         break;
-    case Left:
+    case TailPlacement::Left:
         m_body = QRect(QPoint(t, 0), body);
         m_tip = QPoint(0, along);
         break;
-    case Right:
+    case TailPlacement::Right:
         m_body = QRect(QPoint(0, 0), body);
         m_tip = QPoint(body.width() + t - 1, along);
         break;
@@ -52,24 +53,25 @@ BalloonShape::BalloonShape(QSize body, int placement)
 
 QSize BalloonShape::size() const
 {
-    const bool horizontalEdge = edge() == Top || edge() == Bottom;
-    return m_body.size() + (horizontalEdge ? QSize(0, TailLength) : QSize(TailLength, 0));
+    return m_body.size()
+        + (m_placement.onHorizontalEdge() ? QSize(0, TailLength) : QSize(TailLength, 0));
 }
 
 // The pointer, one pixel row at a time from its tip, so the tip pixel is always part of it.
 QRegion BalloonShape::tailRegion() const
 {
-    const bool horizontalEdge = edge() == Top || edge() == Bottom;
+    const bool horizontalEdge = m_placement.onHorizontalEdge();
     const int tipAlong = horizontalEdge ? m_tip.x() : m_tip.y();
     const int tipDepth = horizontalEdge ? m_tip.y() : m_tip.x();
-    const int inward = (edge() == Top || edge() == Left) ? 1 : -1;
+    const QPoint in = m_placement.inward();
+    const int inward = in.x() + in.y();
     QRegion tail;
     for (int d = 0; d <= TailLength; ++d) {
         const int spread = d * TailWidth / TailLength;
         int from = tipAlong, to = tipAlong;
-        if (end() == 0)
+        if (m_placement.end() == TailPlacement::LeftOrTop)
             to += spread;
-        else if (end() == 2)
+        else if (m_placement.end() == TailPlacement::RightOrBottom)
             from -= spread;
         else
             from -= spread / 2, to += spread / 2;

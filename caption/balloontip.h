@@ -13,7 +13,8 @@ class BalloonTip : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int DefaultPlacement = 11; // pointer at the right end of the bottom edge
+    static constexpr TailPlacement DefaultPlacement { TailPlacement::Bottom,
+                                                      TailPlacement::RightOrBottom };
     static constexpr int MaxTextWidth = 240;
     static constexpr int Padding = 8;
 
@@ -25,8 +26,8 @@ public:
 
     explicit BalloonTip(QWidget *parent = nullptr);
 
-    void setTailPlacement(int placement) { m_placement = placement; }
-    int tailPlacement() const { return m_placement; }
+    void setTailPlacement(TailPlacement placement) { m_placement = placement; }
+    TailPlacement tailPlacement() const { return m_placement; }
 
     // Shows the balloon with its pointer's tip at screenPoint until it is hidden. With
     // closeOnClick a click on it hides it.
@@ -48,8 +49,8 @@ private:
     QTextDocument m_document;
     QString m_text;
     QPoint m_tipPosition;
-    int m_placement = DefaultPlacement;
-    int m_shownPlacement = DefaultPlacement;
+    TailPlacement m_placement = DefaultPlacement;
+    TailPlacement m_shownPlacement = DefaultPlacement;
     bool m_closeOnClick = true;
 };
 

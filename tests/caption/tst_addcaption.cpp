@@ -88,6 +88,7 @@ void tst_AddCaption::addCaption()
 
 void tst_AddCaption::placementButtonOnlyStores_data()
 {
+    // The window's design: which button sets which number.
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("placement");
     QTest::newRow("上左") << QStringLiteral("按钮5") << 0;
@@ -105,9 +106,9 @@ void tst_AddCaption::placementButtonOnlyStores()
     QFETCH(QString, button);
     QFETCH(int, placement);
     auto *balloon = m_editor->control<BalloonTip>("气球提示框1");
-    balloon->setTailPlacement(placement == 0 ? 1 : 0);
+    balloon->setTailPlacement(caption::TailPlacement::fromValue(placement + 1));
     QTest::mouseClick(m_editor->window().findChild<QPushButton *>(button), Qt::LeftButton);
-    QCOMPARE(balloon->tailPlacement(), placement);
+    QCOMPARE(balloon->tailPlacement().value(), placement);
     // The button of the placement in force, and only it, looks pressed.
     QStringList pressed;
     for (QPushButton *b : m_editor->window().findChildren<QPushButton *>())

@@ -13,6 +13,7 @@
 #include <QtMath>
 
 using caption::BalloonTip;
+using caption::TailPlacement;
 
 namespace {
 
@@ -69,14 +70,15 @@ void tst_BalloonTip::initTestCase()
 
 void tst_BalloonTip::pointerOnScreen_data()
 {
-    QTest::addColumn<int>("placement");
-    for (int placement = 0; placement < 12; ++placement)
-        QTest::addRow("placement %d", placement) << placement;
+    QTest::addColumn<int>("value");
+    for (int value = 0; value < 12; ++value)
+        QTest::addRow("placement %d", value) << value;
 }
 
 void tst_BalloonTip::pointerOnScreen()
 {
-    QFETCH(int, placement);
+    QFETCH(int, value);
+    const TailPlacement placement = TailPlacement::fromValue(value);
     const QPoint tip = Desktop::screenPoint(&m_backdrop, QPoint(300, 250));
     BalloonTip balloon;
     balloon.setTailPlacement(placement);
@@ -108,8 +110,8 @@ void tst_BalloonTip::pointerOnScreen()
 
     // The balloon's outermost line on the named edge runs through the tip's point, and the tip
     // lies in the named third of that edge.
-    const int edge = placement / 3, end = placement % 3;
-    const bool horizontal = edge == 0 || edge == 3;
+    const int edge = placement.edge(), end = placement.end();
+    const bool horizontal = placement.onHorizontalEdge();
     const int edgeLine[] = { box.top(), box.left(), box.right(), box.bottom() };
     const int tipAcross = horizontal ? tipAt.y() : tipAt.x();
     QVERIFY2(
@@ -121,7 +123,7 @@ void tst_BalloonTip::pointerOnScreen()
     QCOMPARE(along * 3 / length, end);
 
     // A placement chosen while the balloon is up shows only at the next pop-up.
-    balloon.setTailPlacement((placement + 4) % 12);
+    balloon.setTailPlacement(TailPlacement::fromValue(value + 4));
     balloon.repaint();
     QTRY_COMPARE(screenOver(m_backdrop, area, balloon), shot);
 }

@@ -21,6 +21,7 @@
 using caption::BalloonShape;
 using caption::BalloonTip;
 using caption::CaptionComposer;
+using caption::TailPlacement;
 using pictures::PictureBox;
 
 namespace {
@@ -32,22 +33,32 @@ bool near(QColor a, QColor b, int tolerance = 24)
         && qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
-// Where the pointer runs from its tip towards the balloon's body.
-QPoint inward(int placement)
-{
-    static const QPoint directions[] = { { 0, 1 }, { 1, 0 }, { -1, 0 }, { 0, -1 } };
-    return directions[placement / 3];
-}
-
 // A point well inside the pointer, near its base, relative to the tip.
-QPoint insidePointer(int placement)
+QPoint insidePointer(TailPlacement placement)
 {
     const int depth = BalloonShape::TailLength - 3;
     const int spread = depth * BalloonShape::TailWidth / BalloonShape::TailLength;
-    const int end = placement % 3;
-    const int along = end == 0 ? spread / 2 : end == 2 ? -spread / 2 : 0;
-    const QPoint in = inward(placement);
+    const int along = placement.end() == TailPlacement::LeftOrTop ? spread / 2
+        : placement.end() == TailPlacement::RightOrBottom         ? -spread / 2
+                                                                  : 0;
+    const QPoint in = placement.inward();
     return in * depth + QPoint(in.y(), in.x()) * along * (in.x() + in.y());
+}
+
+// Where to press on the picture so that the whole balloon of the welcome text lies on it: the
+// body reaches from the tip inward, and along the edge away from the pointer's end.
+QPoint pressPoint(TailPlacement placement)
+{
+    const QPoint centre(168, 100);
+    const TailPlacement::End end = placement.end();
+    if (placement.onHorizontalEdge())
+        return centre - placement.inward() * 60
+            + QPoint(end == TailPlacement::LeftOrTop    ? -110
+                         : end == TailPlacement::Middle ? 0
+                                                        : 110,
+                     0);
+    return centre - placement.inward() * 122
+        + QPoint(0, end == TailPlacement::RightOrBottom ? 50 : 0);
 }
 
 } // namespace
@@ -75,7 +86,7 @@ private:
     // Presses on the picture at a point of the picture box, as a user would.
     void pressOnPicture(QPoint at);
     // Checks the composite against the balloon's pointer at tip, and the sample away from it.
-    bool compositeShowsBalloonAt(QPoint tip, int placement, QString *why) const;
+    bool compositeShowsBalloonAt(QPoint tip, TailPlacement placement, QString *why) const;
     // Whether the cover shows the composite on screen, pixel for pixel.
     bool coverShowsComposite() const;
     qreal ratio() const { return m_editor->window().devicePixelRatioF(); }
@@ -111,7 +122,7 @@ void tst_Capture::pressOnPicture(QPoint at)
     QTest::mousePress(cover, Qt::LeftButton, {}, at);
 }
 
-bool tst_Capture::compositeShowsBalloonAt(QPoint tip, int placement, QString *why) const
+bool tst_Capture::compositeShowsBalloonAt(QPoint tip, TailPlacement placement, QString *why) const
 {
     const auto stored = m_editor->composite().current();
     if (!stored) {
@@ -125,7 +136,7 @@ bool tst_Capture::compositeShowsBalloonAt(QPoint tip, int placement, QString *wh
     }
     // The pointer is filled up to near its tip, and just past the tip the picture shows.
     const QColor inPointer = shot.pixelColor(device(tip + insidePointer(placement)));
-    const QPoint pastTip = tip - inward(placement) * 4;
+    const QPoint pastTip = tip - placement.inward() * 4;
     if (!near(inPointer, BalloonTip::fillColor())
         || !near(shot.pixelColor(device(pastTip)), m_sample.pixelColor(device(pastTip)))) {
         *why = QStringLiteral("no balloon: %1 in the pointer, %2 past its tip")
@@ -175,29 +186,22 @@ bool tst_Capture::coverShowsComposite() const
 
 void tst_Capture::compositeShowsBalloon_data()
 {
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("placement");
-    QTest::addColumn<QPoint>("at");
-    QTest::newRow("上左") << QStringLiteral("按钮5") << 0 << QPoint(60, 40);
-    QTest::newRow("上右") << QStringLiteral("按钮8") << 2 << QPoint(280, 40);
-    QTest::newRow("左上") << QStringLiteral("按钮7") << 3 << QPoint(40, 60);
-    QTest::newRow("左下") << QStringLiteral("按钮11") << 5 << QPoint(40, 150);
-    QTest::newRow("右上") << QStringLiteral("按钮10") << 6 << QPoint(290, 100);
-    QTest::newRow("右下") << QStringLiteral("按钮9") << 8 << QPoint(296, 150);
-    QTest::newRow("下左") << QStringLiteral("按钮6") << 9 << QPoint(60, 160);
-    QTest::newRow("下右") << QStringLiteral("按钮12") << 11 << QPoint(280, 160);
+    QTest::addColumn<int>("index"); // of the placement button
+    for (int i = 0; i < int(std::size(caption::placementButtons)); ++i)
+        QTest::newRow(caption::placementButtons[i].caption) << i;
 }
 
 void tst_Capture::compositeShowsBalloon()
 {
-    QFETCH(QString, button);
-    QFETCH(int, placement);
-    QFETCH(QPoint, at);
+    QFETCH(int, index);
+    const caption::PlacementButton &button = caption::placementButtons[index];
+    const TailPlacement placement = button.placement;
+    const QPoint at = pressPoint(placement);
     auto *cover = m_editor->control<PictureBox>("图片框2");
     QSignalSpy shown(m_editor->window().findChild<CaptionComposer *>(),
                      &CaptionComposer::compositeShown);
 
-    QTest::mouseClick(m_editor->window().findChild<QPushButton *>(button), Qt::LeftButton);
+    QTest::mouseClick(m_editor->control<QPushButton>(button.name), Qt::LeftButton);
     pressOnPicture(at);
     QVERIFY(!cover->isVisible());
     QTRY_COMPARE(shown.size(), 1);
@@ -218,26 +222,19 @@ void tst_Capture::everyCaptureUnderLoad()
         QSKIP("a drill: runs as tst_capture_load");
     auto *composer = m_editor->window().findChild<CaptionComposer *>();
     QSignalSpy shown(composer, &CaptionComposer::compositeShown);
-    const struct
-    {
-        const char *button;
-        int placement;
-        QPoint at;
-    } rows[] = { { "按钮5", 0, { 60, 40 } },
-                 { "按钮9", 8, { 296, 150 } },
-                 { "按钮7", 3, { 40, 60 } },
-                 { "按钮12", 11, { 280, 160 } } };
+    const int buttons = int(std::size(caption::placementButtons));
 
     const CpuLoad load;
     int misses = 0;
     QStringList reasons;
     for (int i = 0; i < 500; ++i) {
-        const auto &row = rows[i % 4];
-        QTest::mouseClick(m_editor->control<QPushButton>(row.button), Qt::LeftButton);
-        pressOnPicture(row.at);
+        const caption::PlacementButton &button = caption::placementButtons[i % buttons];
+        const QPoint at = pressPoint(button.placement);
+        QTest::mouseClick(m_editor->control<QPushButton>(button.name), Qt::LeftButton);
+        pressOnPicture(at);
         QVERIFY(shown.size() > i || shown.wait(10000));
         QString why;
-        if (!compositeShowsBalloonAt(row.at, row.placement, &why)) {
+        if (!compositeShowsBalloonAt(at, button.placement, &why)) {
             ++misses;
             reasons << why;
         }
@@ -273,7 +270,9 @@ void tst_Capture::twoQuickCaptions()
              m_editor->composite().current().value());
     QVERIFY(!m_editor->control("气球提示框1")->isVisible());
     QString why;
-    QVERIFY2(compositeShowsBalloonAt({ 200, 120 }, 8, &why), qPrintable(why));
+    QVERIFY2(compositeShowsBalloonAt({ 200, 120 },
+                                     { TailPlacement::Right, TailPlacement::RightOrBottom }, &why),
+             qPrintable(why));
     QTRY_VERIFY(coverShowsComposite());
 }
 

@@ -1,6 +1,7 @@
 #include "caption/balloontip.h"
 #include "caption/captioncomposer.h"
 #include "pictures/picturebox.h"
+#include "platform/fileio.h"
 #include "support/editorfixture.h"
 #include "support/messageboxwatcher.h"
 #include "support/pictures.h"
@@ -9,6 +10,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -17,6 +19,28 @@
 #include <QUrl>
 
 using pictures::PictureBox;
+
+// What another program offers, and how.
+enum class Offer {
+    PastePng,
+    PasteFileUrl,
+    PasteBitmap,
+    PasteGif,
+    PasteText,
+    PasteGarbage,
+    PasteNothing,
+    DropFile,
+    DropJpeg,
+    DropGif,
+    DropTwoFiles,
+    DropText,
+    DropLink,
+    DropLinkOnPicture
+};
+// What the editor makes of it.
+enum class Result { Imported, Warned, Inserted };
+Q_DECLARE_METATYPE(Offer)
+Q_DECLARE_METATYPE(Result)
 
 namespace {
 
@@ -112,35 +136,42 @@ QStringList tst_Clipboard::pickFromMenu(int entry)
 
 void tst_Clipboard::pasteAndDrop_data()
 {
-    QTest::addColumn<QString>("offer");
-    QTest::addColumn<bool>("imported");
-    QTest::addColumn<bool>("warned");
-    QTest::newRow("paste PNG from another program") << "paste png" << true << false;
-    QTest::newRow("paste file URL") << "paste uri" << true << false;
-    QTest::newRow("paste bare bitmap") << "paste bitmap" << true << false;
-    QTest::newRow("paste text") << "paste text" << false << true;
-    QTest::newRow("paste undecodable PNG") << "paste garbage" << false << true;
-    QTest::newRow("paste empty clipboard") << "paste nothing" << false << true;
-    QTest::newRow("drop one file") << "drop uri" << true << false;
-    QTest::newRow("drop JPEG data") << "drop jpeg" << true << false;
-    QTest::newRow("drop two files") << "drop two" << false << true;
-    QTest::newRow("drop text") << "drop text" << false << false;
+    QTest::addColumn<Offer>("offer");
+    QTest::addColumn<Result>("result");
+    QTest::newRow("paste PNG from another program") << Offer::PastePng << Result::Imported;
+    QTest::newRow("paste file URL") << Offer::PasteFileUrl << Result::Imported;
+    QTest::newRow("paste bare bitmap") << Offer::PasteBitmap << Result::Imported;
+    QTest::newRow("paste animated GIF, every frame") << Offer::PasteGif << Result::Imported;
+    QTest::newRow("paste text") << Offer::PasteText << Result::Warned;
+    QTest::newRow("paste undecodable PNG") << Offer::PasteGarbage << Result::Warned;
+    QTest::newRow("paste empty clipboard") << Offer::PasteNothing << Result::Warned;
+    QTest::newRow("drop one file") << Offer::DropFile << Result::Imported;
+    QTest::newRow("drop JPEG data") << Offer::DropJpeg << Result::Imported;
+    QTest::newRow("drop animated GIF data") << Offer::DropGif << Result::Imported;
+    QTest::newRow("drop two files") << Offer::DropTwoFiles << Result::Warned;
+    QTest::newRow("drop text on the caption box") << Offer::DropText << Result::Inserted;
+    QTest::newRow("drop web link on the caption box") << Offer::DropLink << Result::Inserted;
+    QTest::newRow("drop web link on the picture") << Offer::DropLinkOnPicture << Result::Warned;
 }
 
 void tst_Clipboard::pasteAndDrop()
 {
-    QFETCH(QString, offer);
-    QFETCH(bool, imported);
-    QFETCH(bool, warned);
+    QFETCH(Offer, offer);
+    QFETCH(Result, result);
     const QImage image = testImage();
     const QByteArray png = encoded(image, "PNG"), jpeg = encoded(image, "JPG");
+    const QByteArray gif
+        = platform::readWholeFile(QStringLiteral(MOCHAN_TEST_DATA "/animated.gif"));
+    QVERIFY(!gif.isEmpty());
     const QString file = m_dir->filePath(QStringLiteral("贴图.png"));
     QFile out(file);
     QVERIFY(out.open(QIODevice::WriteOnly) && out.write(png) == png.size());
     out.close();
     QClipboard *clipboard = QGuiApplication::clipboard();
     auto *cover = m_editor->control<PictureBox>("图片框2");
+    auto *edit = m_editor->control<QPlainTextEdit>("编辑框3");
     const QByteArray before = cover->picture();
+    const QString caption = edit->toPlainText();
 
     const auto hold = [&](const char *type, const QString &path) {
         m_owner = std::make_unique<QProcess>();
@@ -149,63 +180,110 @@ void tst_Clipboard::pasteAndDrop()
         QTRY_VERIFY(clipboard->mimeData()->hasFormat(QString::fromLatin1(type)));
     };
     QByteArray expected = png;
+    const QUrl link(QStringLiteral("https://www.mochan-studio.cn/表情.gif"));
     const MessageBoxWatcher watcher;
-    if (offer == "paste png" || offer == "paste garbage") {
-        if (offer == "paste garbage") {
-            QFile bad(file);
-            QVERIFY(bad.open(QIODevice::WriteOnly) && bad.write("not a picture at all") > 0);
-        }
+    QMimeData data;
+    switch (offer) {
+    case Offer::PasteGarbage: {
+        QFile bad(file);
+        QVERIFY(bad.open(QIODevice::WriteOnly) && bad.write("not a picture at all") > 0);
+        bad.close();
         hold("image/png", file);
-    } else if (offer == "paste uri") {
+        break;
+    }
+    case Offer::PastePng:
+        hold("image/png", file);
+        break;
+    case Offer::PasteGif: {
+        const QString path = m_dir->filePath(QStringLiteral("动画.gif"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(gif) == gif.size());
+        out.close();
+        hold("image/gif", path);
+        expected = gif;
+        break;
+    }
+    case Offer::PasteFileUrl: {
         const QString list = m_dir->filePath(QStringLiteral("list"));
         QFile uris(list);
         QVERIFY(uris.open(QIODevice::WriteOnly));
         uris.write(QUrl::fromLocalFile(file).toEncoded() + "\r\n");
         uris.close();
         hold("text/uri-list", list);
-    } else if (offer == "paste bitmap") {
-        clipboard->setImage(image);
-    } else if (offer == "paste text") {
-        clipboard->setText(QStringLiteral("只是文字"));
-    } else if (offer == "paste nothing") {
-        clipboard->clear();
+        break;
     }
-    if (offer.startsWith("paste")) {
+    case Offer::PasteBitmap:
+        clipboard->setImage(image);
+        break;
+    case Offer::PasteText:
+        clipboard->setText(QStringLiteral("只是文字"));
+        break;
+    case Offer::PasteNothing:
+        clipboard->clear();
+        break;
+    case Offer::DropFile:
+        data.setUrls({ QUrl::fromLocalFile(file) });
+        break;
+    case Offer::DropTwoFiles:
+        data.setUrls({ QUrl::fromLocalFile(file), QUrl::fromLocalFile(file) });
+        break;
+    case Offer::DropJpeg:
+        data.setData(QStringLiteral("image/jpeg"), expected = jpeg);
+        break;
+    case Offer::DropGif:
+        data.setData(QStringLiteral("image/gif"), expected = gif);
+        break;
+    case Offer::DropText:
+        data.setText(QStringLiteral("只是文字"));
+        break;
+    case Offer::DropLink:
+    case Offer::DropLinkOnPicture:
+        // As a browser drags a link: its address as a URL and as text.
+        data.setUrls({ link });
+        data.setText(link.toString());
+        break;
+    }
+    if (data.formats().isEmpty()) {
         pickFromMenu(1);
     } else {
-        QMimeData data;
-        if (offer == "drop uri")
-            data.setUrls({ QUrl::fromLocalFile(file) });
-        else if (offer == "drop two")
-            data.setUrls({ QUrl::fromLocalFile(file), QUrl::fromLocalFile(file) });
-        else if (offer == "drop jpeg")
-            data.setData(QStringLiteral("image/jpeg"), expected = jpeg);
-        else
-            data.setText(QStringLiteral("只是文字"));
-        // Onto the caption box, which would otherwise take a dropped file as its path's text.
-        QWidget *target = m_editor->control<QWidget>("编辑框3");
-        target = target->findChild<QWidget *>(QStringLiteral("qt_scrollarea_viewport"));
-        QDragEnterEvent enter({ 50, 50 }, Qt::CopyAction, &data, Qt::LeftButton, {});
+        // Onto the caption box, which would otherwise take a dropped file as its path's text,
+        // or onto the picture.
+        QWidget *target = offer == Offer::DropLinkOnPicture
+            ? &m_editor->window()
+            : edit->findChild<QWidget *>(QStringLiteral("qt_scrollarea_viewport"));
+        const QPoint at = offer == Offer::DropLinkOnPicture ? QPoint(100, 300) : QPoint(50, 50);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(target, &enter);
-        QDropEvent drop({ 50, 50 }, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(target, &drop);
-        // Text stays the text box's.
-        if (offer != "drop text")
-            QVERIFY(drop.isAccepted());
+        QVERIFY(drop.isAccepted());
     }
 
-    if (imported) {
+    switch (result) {
+    case Result::Imported:
         QTRY_VERIFY(cover->picture() != before);
-        if (offer == "paste bitmap")
+        if (offer == Offer::PasteBitmap)
             QCOMPARE(QImage::fromData(cover->picture()).convertToFormat(image.format()), image);
         else
             QCOMPARE(cover->picture(), expected);
         QCOMPARE(m_editor->control<PictureBox>("图片框1")->picture(), cover->picture());
-    } else {
-        QTest::qWait(100);
+        QCOMPARE(cover->isAnimated(), expected == gif);
+        QCOMPARE(watcher.seen().size(), 0);
+        break;
+    case Result::Warned:
+        QTRY_COMPARE(watcher.seen().size(), 1);
         QCOMPARE(cover->picture(), before);
+        break;
+    case Result::Inserted:
+        // Text stays the text box's, and nothing is imported.
+        QTRY_VERIFY(edit->toPlainText() != caption);
+        QVERIFY(edit->toPlainText().contains(data.text()));
+        QCOMPARE(cover->picture(), before);
+        QCOMPARE(watcher.seen().size(), 0);
+        break;
     }
-    QTRY_COMPARE(watcher.seen().size(), warned ? 1 : 0);
 }
 
 void tst_Clipboard::menuCopiesComposite()

@@ -1,6 +1,8 @@
 #include "platform/windowcontrol.h"
 
+#include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Starts the real editor as a user would and closes its window the way a window manager does.
@@ -10,6 +12,10 @@ class tst_Startup : public QObject
 private slots:
     void closingTheWindowExitsCleanly_data();
     void closingTheWindowExitsCleanly();
+    void commandLine_data();
+    void commandLine();
+    void openWith_data();
+    void openWith();
 };
 
 void tst_Startup::closingTheWindowExitsCleanly_data()
@@ -61,6 +67,94 @@ void tst_Startup::closingTheWindowExitsCleanly()
     QCOMPARE(editor.exitCode(), 0);
     QCOMPARE(QString::fromLocal8Bit(editor.readAllStandardError()), QString());
     QCOMPARE(QString::fromLocal8Bit(editor.readAllStandardOutput()), QString());
+}
+
+void tst_Startup::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("--help") << QStringList { "--help" } << 0 << "Usage: mochan-editor"
+                            << "";
+    QTest::newRow("--version") << QStringList { "--version" } << 0 << "mochan-editor 1.0"
+                               << "";
+    QTest::newRow("unknown option") << QStringList { "--frobnicate" } << 2 << ""
+                                    << "Usage: mochan-editor";
+    QTest::newRow("two files") << QStringList { "a.png", "b.png" } << 2 << ""
+                               << "Usage: mochan-editor";
+}
+
+// Answers without a window, and without a display.
+void tst_Startup::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, error);
+    QProcess editor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    editor.setProcessEnvironment(environment);
+    editor.start(QStringLiteral(MOCHAN_EDITOR_PATH), arguments);
+    QVERIFY(editor.waitForFinished(20000));
+    QCOMPARE(editor.exitCode(), exitCode);
+    const QString printed = QString::fromUtf8(editor.readAllStandardOutput());
+    const QString complained = QString::fromUtf8(editor.readAllStandardError());
+    QVERIFY2(out.isEmpty() ? printed.isEmpty() : printed.startsWith(out), qPrintable(printed));
+    QVERIFY2(error.isEmpty() ? complained.isEmpty() : complained.contains(error),
+             qPrintable(complained));
+}
+
+void tst_Startup::openWith_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("a picture") << true;
+    QTest::newRow("no picture") << false;
+}
+
+// As a file manager's Open With starts it: the file opens, or its message shows over the window.
+void tst_Startup::openWith()
+{
+    QFETCH(bool, picture);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("打开的 图片.png"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    if (picture) {
+        QImage image(60, 40, QImage::Format_RGB32);
+        image.fill(QColor(255, 0, 255));
+        image.save(&file, "PNG");
+    } else {
+        file.write("no picture here");
+    }
+    file.close();
+
+    QProcess editor;
+    editor.start(QStringLiteral(MOCHAN_EDITOR_PATH), { path });
+    QVERIFY(editor.waitForStarted());
+    platform::WindowControl windows;
+    const QString title = QStringLiteral("墨蝉表情编辑器");
+    QTRY_VERIFY_WITH_TIMEOUT(windows.findByTitle(title).has_value(), 20000);
+    const uint32_t window = *windows.findByTitle(title);
+    const QString messageTitle = QStringLiteral("墨蝉QQ表情编辑器");
+    if (picture) {
+        // The picture, centred in the box, is on the screen.
+        const auto centre = [&] {
+            const QImage shown = windows.picture(window);
+            const QPoint at = (QPointF(8 + 168, 208 + 100) * shown.width() / 352).toPoint();
+            return shown.isNull() ? QColor() : shown.pixelColor(at);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(centre(), QColor(255, 0, 255), 10000);
+        QVERIFY(!windows.findByTitle(messageTitle));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(windows.findByTitle(messageTitle).has_value(), 10000);
+        QVERIFY(windows.requestClose(*windows.findByTitle(messageTitle)));
+        QTRY_VERIFY_WITH_TIMEOUT(!windows.findByTitle(messageTitle), 10000);
+    }
+    QVERIFY(windows.requestClose(window));
+    QVERIFY(editor.waitForFinished(20000));
+    QCOMPARE(editor.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)

@@ -19,7 +19,7 @@ void tst_UsageHelp::showsModalHelp()
     QVERIFY(editor.waitForExposed());
     QWidget &window = editor.window();
     auto *balloon = editor.control<caption::BalloonTip>("气球提示框1");
-    const int placement = balloon->tailPlacement();
+    const caption::TailPlacement placement = balloon->tailPlacement();
     auto *placementButton = editor.control<QPushButton>("按钮5");
 
     const MessageBoxWatcher watcher([&](QMessageBox *) {
@@ -42,7 +42,7 @@ void tst_UsageHelp::showsModalHelp()
     QVERIFY(studio::homePage().contains(studio::webHost()));
     QCOMPARE(box.icon, QMessageBox::Information);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(balloon->tailPlacement(), placement);
+    QVERIFY(balloon->tailPlacement() == placement);
 }
 
 QTEST_MAIN(tst_UsageHelp)
