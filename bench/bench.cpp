@@ -26,8 +26,8 @@ void print(const QList<bench::Row> &rows)
 
 } // namespace
 
-// mochan-bench [RUNS] [latency]: with "latency", only the idle add-caption latency, for the
-// desktops other than the bare X server.
+// mochan-bench [RUNS] [latency|startup]: with "latency", only the idle add-caption latency, for
+// the desktops other than the bare X server; with "startup", only the start-up figures.
 int main(int argc, char *argv[])
 {
     const int runs = argc > 1 ? std::max(15, QByteArray(argv[1]).toInt()) : 31;
@@ -37,6 +37,8 @@ int main(int argc, char *argv[])
         runs);
     if (!latencyOnly)
         print(bench::startupRows(runs));
+    if (argc > 2 && QByteArray(argv[2]) == "startup")
+        return 0;
 
     QApplication app(argc, argv);
     platform::mapDesignFonts();

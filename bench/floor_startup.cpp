@@ -1,6 +1,9 @@
-// The floor for start-up: one 352 × 416 window showing the same embedded picture in a label,
-// printing the same line as the editor's benchmark build when its first frame is on the screen.
+// The floor for start-up: one 352 × 416 window showing the same Chinese welcome text and the same
+// embedded picture in labels, printing the same line as the editor's benchmark build when its
+// first frame is on the screen.
+#include "platform/desktop.h"
 #include "platform/paintwait.h"
+#include "shell/studio.h"
 #include "stats.h"
 
 #include <QApplication>
@@ -14,6 +17,9 @@ int main(int argc, char *argv[])
     QWidget window;
     window.setWindowTitle(QStringLiteral("floor"));
     window.setFixedSize(352, 416);
+    auto *text = new QLabel(platform::normalizeLineBreaks(studio::welcomeText()), &window);
+    text->setGeometry(16, 24, 320, 104);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto *label = new QLabel(&window);
     label->setGeometry(8, 208, 336, 200);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

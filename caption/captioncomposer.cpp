@@ -150,7 +150,9 @@ void CaptionComposer::show(const QByteArray &composite, qreal ratio, int balloon
 // of earlier captions still running would change it after the message, and are dropped.
 void CaptionComposer::showFailure(int balloonGeneration)
 {
-    if (balloonGeneration != m_balloonGeneration)
+    // A window closed meanwhile (its captures fail) has nobody to tell, and a message box would
+    // keep the program from ending.
+    if (balloonGeneration != m_balloonGeneration || !m_controls.cover->window()->isVisible())
         return;
     m_firstWanted = m_balloonGeneration + 1;
     uncover();
