@@ -63,6 +63,22 @@ void PictureBox::setPicture(const QByteArray &encoded, qreal devicePixelRatio)
     }
 }
 
+void PictureBox::showPictureOf(const PictureBox &other)
+{
+    if (other.isAnimated() || other.size() != size()) {
+        setPicture(other.m_encoded, other.m_ratio);
+        return;
+    }
+    m_movie.reset();
+    m_movieData.reset();
+    m_encoded = other.m_encoded;
+    m_ratio = other.m_ratio;
+    m_frame = other.m_frame;
+    m_pixmap = other.m_pixmap;
+    m_shownRect = other.m_shownRect;
+    update();
+}
+
 QRect PictureBox::fittedRect(const QSizeF &picture, const QSize &box)
 {
     QSizeF shown = picture;

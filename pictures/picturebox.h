@@ -24,6 +24,8 @@ public:
 
     // A picture of ratio 2 has two pixels for each of the box's along each side.
     void setPicture(const QByteArray &encoded, qreal devicePixelRatio = 1.0);
+    // The same picture as another box of the same size shows, without decoding it again.
+    void showPictureOf(const PictureBox &other);
     QByteArray picture() const { return m_encoded; }
     qreal pictureRatio() const { return m_ratio; }
     bool isAnimated() const { return m_movie != nullptr; }

@@ -105,7 +105,7 @@ void PictureFiles::importBytes(const QByteArray &bytes, const QString &notShowab
     }
     ++m_imports; // a file still being read comes too late
     m_picture->setPicture(bytes);
-    m_cover->setPicture(m_picture->picture());
+    m_cover->showPictureOf(*m_picture);
     emit pictureImported();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/desktop.h"
 #include "platform/filedialog.h"
 #include "platform/fileio.h"
+#include "platform/paintwait.h"
 #include "shell/studio.h"
 #include "shell/usagehelp.h"
 
@@ -19,6 +20,7 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QPushButton>
+#include <QTimer>
 
 namespace shell {
 
@@ -26,10 +28,19 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
     : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("墨蝉表情编辑器"));
-    QIcon icon;
-    for (int size : { 16, 24, 32 })
-        icon.addFile(QStringLiteral(":/assets/icon-%1.png").arg(size), QSize(size, size));
-    setWindowIcon(icon);
+    // The icon is no part of the window's first frame: it follows once that is on the screen.
+    new platform::PaintWait(
+        { this }, 10000,
+        [this] {
+            QTimer::singleShot(0, this, [this] {
+                QIcon icon;
+                for (int size : { 16, 24, 32 })
+                    icon.addFile(QStringLiteral(":/assets/icon-%1.png").arg(size),
+                                 QSize(size, size));
+                setWindowIcon(icon);
+            });
+        },
+        this);
     setFixedSize(ClientSize);
     move(50, 50);
 
@@ -67,7 +78,7 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
     auto *cover = new pictures::PictureBox(picture);
     cover->setObjectName(QStringLiteral("图片框2"));
     cover->setGeometry(0, 0, 336, 200);
-    cover->setPicture(sample);
+    cover->showPictureOf(*picture);
     // A click on the picture takes the keyboard from the caption box, so that the picture's
     // shortcuts (undo first) apply to it; the cover hides during a caption, the picture stays.
     picture->setFocusPolicy(Qt::ClickFocus);

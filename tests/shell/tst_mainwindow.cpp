@@ -35,8 +35,9 @@ void tst_MainWindow::window()
     QCOMPARE(m_window->windowTitle(), QStringLiteral("墨蝉表情编辑器"));
     QCOMPARE(m_window->size(), QSize(352, 416));
     QCOMPARE(m_window->pos(), QPoint(50, 50));
-    const QList<QSize> iconSizes = m_window->windowIcon().availableSizes();
-    QCOMPARE(iconSizes, (QList<QSize> { { 16, 16 }, { 24, 24 }, { 32, 32 } }));
+    // Set once the first frame is on the screen.
+    QTRY_COMPARE(m_window->windowIcon().availableSizes(),
+                 (QList<QSize> { { 16, 16 }, { 24, 24 }, { 32, 32 } }));
 }
 
 void tst_MainWindow::controls_data()
