@@ -8,6 +8,7 @@
 #include "platform/filejobs.h"
 
 #include <QDir>
+#include <QHash>
 #include <QImage>
 
 namespace pictures {
@@ -29,9 +30,30 @@ void PictureFiles::importPicture()
         importFile(*path);
 }
 
+// Saves write the bytes unchanged, so the name offered says what they are; and it is a new name
+// beside the imported file, never the imported file itself.
+QString PictureFiles::proposedName() const
+{
+    static const QHash<QString, QString> suffixes {
+        { QStringLiteral("image/jpeg"), QStringLiteral("jpg") },
+        { QStringLiteral("image/png"), QStringLiteral("png") },
+        { QStringLiteral("image/gif"), QStringLiteral("gif") },
+        { QStringLiteral("image/bmp"), QStringLiteral("bmp") },
+        { QStringLiteral("image/webp"), QStringLiteral("webp") },
+    };
+    const QString suffix
+        = suffixes.value(PictureSource::mimeTypeOf(m_cover->picture()), QStringLiteral("jpg"));
+    if (m_importedPath.isEmpty())
+        return QStringLiteral("表情.") + suffix;
+    const QFileInfo imported(m_importedPath);
+    return imported.absoluteDir().filePath(imported.completeBaseName() + QStringLiteral("-表情.")
+                                           + suffix);
+}
+
 // A failed save leaves an existing file as it was.
 void PictureFiles::savePicture()
 {
+    m_dialog->setProposal(proposedName());
     const std::optional<QString> path = m_dialog->choose(platform::FileDialog::Save);
     if (!path)
         return;
@@ -91,22 +113,24 @@ void PictureFiles::importFile(const QString &path)
         const QString name = QDir::toNativeSeparators(path);
         if (!result.ok)
             warn(QStringLiteral("无法导入图片“%1”:%2").arg(name, result.error));
-        else
-            importBytes(result.bytes,
-                        QStringLiteral("无法导入图片“%1”:文件里没有可以显示的图片").arg(name));
+        else if (importBytes(result.bytes,
+                             QStringLiteral("无法导入图片“%1”:文件里没有可以显示的图片").arg(name)))
+            m_importedPath = path;
     });
 }
 
-void PictureFiles::importBytes(const QByteArray &bytes, const QString &notShowable)
+bool PictureFiles::importBytes(const QByteArray &bytes, const QString &notShowable)
 {
     if (bytes.size() > MaxImportBytes || !PictureBox::canShow(bytes)) {
         warn(notShowable);
-        return;
+        return false;
     }
     ++m_imports; // a file still being read comes too late
+    m_importedPath.clear();
     m_picture->setPicture(bytes);
     m_cover->showPictureOf(*m_picture);
     emit pictureImported();
+    return true;
 }
 
 void PictureFiles::warn(const QString &text)

@@ -46,7 +46,9 @@ signals:
 
 private:
     void importFrom(const PictureSource &source, const QString &noPicture);
-    void importBytes(const QByteArray &bytes, const QString &from);
+    // Whether the bytes were shown.
+    bool importBytes(const QByteArray &bytes, const QString &from);
+    QString proposedName() const;
     void warn(const QString &text);
 
     platform::FileDialog *m_dialog;
@@ -55,6 +57,7 @@ private:
     QWidget *m_window;
     platform::FileJobs *m_jobs;
     int m_imports = 0;
+    QString m_importedPath; // the file the picture came from, if it came from one
 };
 
 } // namespace pictures

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 
 namespace platform {
@@ -48,6 +49,10 @@ std::optional<QString> FileDialog::choose(Kind kind)
     QFileDialog *shown = dialog();
     shown->setAcceptMode(kind == Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     shown->setFileMode(kind == Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (kind == Save && !m_proposal.isEmpty()) {
+        shown->setDefaultSuffix(QFileInfo(m_proposal).suffix());
+        shown->selectFile(m_proposal);
+    }
     listPatterns();
     const int result = shown->exec();
     // A completion list still open when the user pressed Return is a window of its own: it

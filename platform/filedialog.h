@@ -35,6 +35,11 @@ public:
     // Shows the dialog modally; the chosen path, or nothing when the user cancels.
     std::optional<QString> choose(Kind kind);
 
+    // The name the next save dialog offers before the user types, a path or a bare name; its
+    // suffix becomes the one a typed name without a suffix gets.
+    void setProposal(const QString &name) { m_proposal = name; }
+    QString proposal() const { return m_proposal; }
+
     void setChooser(Chooser chooser) { m_chooser = std::move(chooser); }
     QString title() const { return m_design.title; }
 
@@ -45,6 +50,7 @@ private:
     Design m_design;
     QWidget *m_parent;
     QFileDialog *m_dialog = nullptr;
+    QString m_proposal;
     Chooser m_chooser;
 };
 

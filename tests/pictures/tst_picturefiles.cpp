@@ -86,6 +86,8 @@ private slots:
     void failingSave_data();
     void failingSave();
     void realDialog();
+    void saveProposesNewName_data();
+    void saveProposesNewName();
 
 private:
     // The dialog answers every question with this path, or cancels with none.
@@ -356,7 +358,7 @@ void tst_PictureFiles::realDialog()
     QVERIFY(writeBytes(source, png));
 
     // Types a path into the open dialog and presses Return, as a user would.
-    QStringList filters, titles, suffixes;
+    QStringList filters, titles, suffixes, offered;
     QString typed;
     bool typing = false;
     int shows = 1; // how many times the dialog has been opened
@@ -371,6 +373,7 @@ void tst_PictureFiles::realDialog()
             titles << dialog->windowTitle();
             filters << dialog->nameFilters();
             suffixes << dialog->defaultSuffix();
+            offered << dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
         }
         // A file still selected in the list would win over the typed name, as it does when
         // the user clicks into the name field and types.
@@ -400,7 +403,8 @@ void tst_PictureFiles::realDialog()
     shows = 2;
     typed = m_dir->filePath(QStringLiteral("导出"));
     QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
-    QTRY_COMPARE(fileBytes(m_dir->filePath(QStringLiteral("导出.jpg"))), png);
+    // The bytes are written unchanged: a name typed without a suffix gets theirs.
+    QTRY_COMPARE(fileBytes(m_dir->filePath(QStringLiteral("导出.png"))), png);
 
     // Saving over an existing file asks first.
     shows = 3;
@@ -411,7 +415,52 @@ void tst_PictureFiles::realDialog()
 
     QCOMPARE(titles, QStringList(3, QStringLiteral("墨蝉QQ表情编辑器")));
     QCOMPARE(filters, QStringList(3, QStringLiteral("图片文件(*.jpg ; *.gif)")));
-    QCOMPARE(suffixes, QStringList(3, QStringLiteral("jpg")));
+    QCOMPARE(suffixes, QStringList({ "jpg", "png", "png" }));
+    // Before the user types, a save offers a new name, never the imported file.
+    QCOMPARE(offered.value(1), QStringLiteral("用户的 图片-表情.png"));
+}
+
+void tst_PictureFiles::saveProposesNewName_data()
+{
+    QTest::addColumn<bool>("imported");
+    QTest::addColumn<bool>("captioned");
+    QTest::addColumn<QString>("proposal"); // in the imported file's folder, if there is one
+    QTest::newRow("imported PNG") << true << false << QStringLiteral("photo-表情.png");
+    QTest::newRow("imported PNG, captioned") << true << true << QStringLiteral("photo-表情.jpg");
+    QTest::newRow("sample") << false << false << QStringLiteral("表情.bmp");
+    QTest::newRow("sample, captioned") << false << true << QStringLiteral("表情.jpg");
+}
+
+// The save dialog never offers the imported file itself, and names what it writes.
+void tst_PictureFiles::saveProposesNewName()
+{
+    QFETCH(bool, imported);
+    QFETCH(bool, captioned);
+    QFETCH(QString, proposal);
+    const QByteArray png = encoded(m_sampleImage, "PNG");
+    const QString original = m_dir->filePath(QStringLiteral("photo.png"));
+    QVERIFY(writeBytes(original, png));
+    if (imported) {
+        answer(original);
+        QTest::mouseClick(m_editor->control<QPushButton>("按钮2"), Qt::LeftButton);
+        QTRY_COMPARE(m_editor->control<PictureBox>("图片框2")->picture(), png);
+        proposal = m_dir->filePath(proposal);
+    }
+    if (captioned)
+        addCaption();
+
+    auto *dialog = m_editor->control<FileDialog>("通用对话框1");
+    QString offered;
+    dialog->setChooser([&offered, dialog](FileDialog::Kind) {
+        offered = dialog->proposal();
+        return offered;
+    });
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
+    QCOMPARE(offered, proposal);
+    if (imported) {
+        QTRY_COMPARE(fileBytes(proposal), m_editor->control<PictureBox>("图片框2")->picture());
+        QCOMPARE(fileBytes(original), png);
+    }
 }
 
 QTEST_MAIN(tst_PictureFiles)
