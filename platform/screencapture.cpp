@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -25,7 +26,7 @@ constexpr int ReadAgainMs = 4;
 // laid over them through its shape.
 struct WindowsView
 {
-    QImage image; // the whole area; black off the screen
+    QImage image; // the whole area; drawn, or black, off the screen
     QPoint areaOnRoot;
     QRect onScreen; // the part of the area on the screen, in area coordinates
     QRegion compared; // where the screen must match the image, in area coordinates
@@ -60,7 +61,10 @@ std::optional<WindowsView> readWindows(const XConnection &x, const CaptureScene 
     if (!origin)
         return std::nullopt;
     WindowsView view { QImage(scene.area.size(), QImage::Format_RGB32), *origin, {}, {} };
-    view.image.fill(Qt::black);
+    if (scene.rendered.isNull())
+        view.image.fill(Qt::black);
+    else
+        QPainter(&view.image).drawImage(0, 0, scene.rendered);
     // The server reads only what lies on the screen.
     view.onScreen = (QRect(*origin, scene.area.size()) & x.screenRect()).translated(-*origin);
     if (view.onScreen.isEmpty())
@@ -124,6 +128,9 @@ CaptureScene sceneOf(QWidget *area, QWidget *overlay)
                        (QSizeF(area->size()) * ratio).toSize());
     if (overlay && overlay->isVisible() && overlay->windowHandle())
         scene.overlay = uint32_t(overlay->windowHandle()->winId());
+    const QRect shown(area->mapToGlobal(QPoint()), area->size());
+    if (!area->screen()->virtualGeometry().contains(shown))
+        scene.rendered = renderAsShown(area, overlay);
     return scene;
 }
 

@@ -14,6 +14,9 @@ struct CaptureScene
     uint32_t window = 0; // the top-level window that holds the area
     QRect area; // in that window's device pixels
     uint32_t overlay = 0; // a window shown over the area, or 0
+    // The area as the program draws it (see renderAsShown()), for the parts that lie off the
+    // screen, which the screen cannot show; null when the whole area is on the screen.
+    QImage rendered;
 };
 
 // Whether captureScene() can see the windows: true on X11 (Xwayland included), false on Wayland
@@ -25,16 +28,16 @@ bool canReadScreen();
 // thread.
 void syncWithWindowSystem();
 
-// The area of a widget, and the overlay window if it is shown, as the X server names them.
-// Call on the GUI thread.
+// The area of a widget, and the overlay window if it is shown, as the X server names them; when
+// part of the area is off the screen, also the area as drawn. Call on the GUI thread.
 CaptureScene sceneOf(QWidget *area, QWidget *overlay);
 
 // The scene's area as the screen shows it, windows over it included, in device pixels, on a
 // connection of its own: safe on any thread. A compositing manager draws the screen on its own
 // schedule, so the screen is read again until it shows what the windows themselves hold, for at
 // most maxWaitMs. Where the screen cannot be read (rootless Xwayland), or has not caught up by
-// then, the area is composed from the windows' own contents. Parts off the screen are black;
-// null when nothing could be read.
+// then, the area is composed from the windows' own contents. Parts off the screen are taken from
+// the scene's drawing; null when nothing could be read.
 QImage captureScene(const CaptureScene &scene, int maxWaitMs);
 
 // For platforms whose windows cannot be read: the widget as it shows now, its visible children

@@ -77,6 +77,7 @@ private slots:
     void screenAndRenderingAgree();
     void failedCaptureKeepsPicture();
     void windowOverPicture();
+    void partlyOffScreen();
     void emojiInColour_data();
     void emojiInColour();
     void closingWithWorkersInFlight();
@@ -360,6 +361,30 @@ void tst_Capture::windowOverPicture()
              qPrintable(shot.pixelColor(device({ 306, 50 })).name()));
     QString why;
     QVERIFY2(compositeShowsBalloonAt({ 100, 120 }, BalloonTip::DefaultPlacement, &why),
+             qPrintable(why));
+}
+
+// The screen shows nothing of what lies off it: there the composite is the program's own drawing.
+void tst_Capture::partlyOffScreen()
+{
+    if (Desktop::isRootlessXwayland())
+        QSKIP("a Wayland compositor places the windows of its X clients itself");
+    QWidget &window = m_editor->window();
+    window.move(-150, 50);
+    auto *picture = m_editor->control("图片框1");
+    if (!QTest::qWaitFor([&] { return Desktop::screenPoint(picture, {}).x() < -100; }, 5000))
+        QSKIP("the window manager keeps the window on the screen");
+
+    QSignalSpy shown(m_editor->composer(), &CaptionComposer::compositeShown);
+    pressOnPicture({ 250, 100 });
+    QTRY_COMPARE(shown.size(), 1);
+    const QImage shot = QImage::fromData(m_editor->composite().current().value(), "JPG");
+    // Off the screen, the picture as the box shows it, not black.
+    for (QPoint off : { QPoint(20, 20), QPoint(100, 150) })
+        QVERIFY2(near(shot.pixelColor(device(off)), m_sample.pixelColor(device(off))),
+                 qPrintable(shot.pixelColor(device(off)).name()));
+    QString why;
+    QVERIFY2(compositeShowsBalloonAt({ 250, 100 }, BalloonTip::DefaultPlacement, &why),
              qPrintable(why));
 }
 
