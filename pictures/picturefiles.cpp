@@ -7,9 +7,11 @@
 #include "platform/filedialog.h"
 #include "platform/filejobs.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QHash>
 #include <QImage>
+#include <QStandardPaths>
 
 namespace pictures {
 
@@ -22,6 +24,13 @@ PictureFiles::PictureFiles(platform::FileDialog *dialog, PictureBox *picture, Pi
     , m_window(window)
     , m_jobs(new platform::FileJobs(this))
 {
+    m_jobs->removeOld(copiesFolder(), QStringLiteral("*.gif"), 24 * 3600);
+}
+
+QString PictureFiles::copiesFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+        + QStringLiteral("/copies");
 }
 
 void PictureFiles::importPicture()
@@ -65,12 +74,27 @@ void PictureFiles::savePicture()
     });
 }
 
-// The picture the user sees: the composite after a caption, else the imported picture.
+// The picture the user sees: the composite after a caption, else the imported picture. Chat
+// programs drop a pasted image to one frame but keep a file whole, so an animation also goes on
+// the clipboard as a file of its own.
 void PictureFiles::copyPicture()
 {
     const QByteArray bytes = m_cover->picture();
-    platform::putPictureOnClipboard(QImage::fromData(bytes), bytes,
-                                    PictureSource::mimeTypeOf(bytes));
+    const QString type = PictureSource::mimeTypeOf(bytes);
+    if (!m_cover->isAnimated() || type != QStringLiteral("image/gif")) {
+        platform::putPictureOnClipboard(QImage::fromData(bytes), bytes, type);
+        return;
+    }
+    const QString name
+        = QStringLiteral("表情-%1.gif")
+              .arg(QString::fromLatin1(
+                  QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(12)));
+    m_jobs->writeInto(copiesFolder(), name, bytes, [this, bytes, type, name](const auto &result) {
+        platform::putPictureOnClipboard(QImage::fromData(bytes), bytes, type,
+                                        result.ok ? QDir(copiesFolder()).filePath(name)
+                                                  : QString());
+        emit copied();
+    });
 }
 
 void PictureFiles::pastePicture()

@@ -26,6 +26,10 @@ public:
     // Larger files are refused before they are read.
     static constexpr qint64 MaxImportBytes = 64 * 1024 * 1024;
 
+    // Where copies of animations go for the clipboard; those older than a day are removed at
+    // start.
+    static QString copiesFolder();
+
     PictureFiles(platform::FileDialog *dialog, PictureBox *picture, PictureBox *cover,
                  QWidget *window);
 
@@ -43,6 +47,8 @@ signals:
     void pictureImported();
     // A save has written its file, or failed and said why.
     void saveFinished(bool ok);
+    // An animation is on the clipboard, with its file.
+    void copied();
 
 private:
     void importFrom(const PictureSource &source, const QString &noPicture);

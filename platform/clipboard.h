@@ -9,8 +9,10 @@ class QMimeData;
 namespace platform {
 
 // Offers a picture on the desktop's clipboard both as an image, for programs that take any
-// bitmap, and as its own encoded bytes under their MIME type, for those that take files.
-void putPictureOnClipboard(const QImage &image, const QByteArray &encoded, const QString &mimeType);
+// bitmap, and as its own encoded bytes under their MIME type, for those that take files; with a
+// file holding those bytes, also as that file, for programs that take only files whole.
+void putPictureOnClipboard(const QImage &image, const QByteArray &encoded, const QString &mimeType,
+                           const QString &file = {});
 
 // What the clipboard holds now; it stays the clipboard's and changes with it.
 const QMimeData *clipboardContents();

@@ -2,6 +2,8 @@
 
 #include "platform/language.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <cerrno>
@@ -101,6 +103,15 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
         return true;
     *error = lastError(file);
     return false;
+}
+
+void removeOldFiles(const QString &folder, const QString &pattern, qint64 maxAgeSecs)
+{
+    const QDateTime oldest = QDateTime::currentDateTime().addSecs(-maxAgeSecs);
+    const QFileInfoList files = QDir(folder).entryInfoList({ pattern }, QDir::Files);
+    for (const QFileInfo &file : files)
+        if (file.lastModified() < oldest)
+            QFile::remove(file.absoluteFilePath());
 }
 
 } // namespace platform

@@ -21,4 +21,7 @@ bool readFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *
 // it on a worker.
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error);
 
+// Removes the files in a folder whose names match the pattern and that are older than maxAgeSecs.
+void removeOldFiles(const QString &folder, const QString &pattern, qint64 maxAgeSecs);
+
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/workerthreads.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 
 namespace platform {
@@ -41,6 +42,26 @@ void FileJobs::write(const QString &path, const QByteArray &bytes, Done done)
             return result;
         },
         std::move(done));
+}
+
+void FileJobs::writeInto(const QString &folder, const QString &name, const QByteArray &bytes,
+                         Done done)
+{
+    run(
+        [folder, name, bytes] {
+            Result result;
+            QDir().mkpath(folder);
+            result.ok = writeFile(QDir(folder).filePath(name), bytes, &result.error);
+            return result;
+        },
+        std::move(done));
+}
+
+void FileJobs::removeOld(const QString &folder, const QString &pattern, qint64 maxAgeSecs)
+{
+    // Not a job the user waits for: no busy pointer.
+    m_workers->start(
+        [folder, pattern, maxAgeSecs] { removeOldFiles(folder, pattern, maxAgeSecs); });
 }
 
 void FileJobs::run(std::function<Result()> job, Done done)

@@ -31,6 +31,10 @@ public:
     // See readFile() and writeFile().
     void read(const QString &path, qint64 maxBytes, Done done);
     void write(const QString &path, const QByteArray &bytes, Done done);
+    // Creates the folder if need be, then writes the file in it.
+    void writeInto(const QString &folder, const QString &name, const QByteArray &bytes, Done done);
+    // See removeOldFiles(); nothing comes back.
+    void removeOld(const QString &folder, const QString &pattern, qint64 maxAgeSecs);
 
     int running() const { return m_running; }
 

@@ -1,6 +1,7 @@
 #include "caption/balloontip.h"
 #include "caption/captioncomposer.h"
 #include "pictures/picturebox.h"
+#include "pictures/picturefiles.h"
 #include "platform/fileio.h"
 #include "support/editorfixture.h"
 #include "support/messageboxwatcher.h"
@@ -66,6 +67,8 @@ private slots:
     void pasteAndDrop_data();
     void pasteAndDrop();
     void menuCopiesComposite();
+    void copyAnimationAsFile();
+    void oldCopiesRemovedAtStart();
 
 private:
     // Runs xclip on the clipboard, serving our own selection meanwhile; its output.
@@ -307,6 +310,61 @@ void tst_Clipboard::menuCopiesComposite()
     QCOMPARE(xclip({ "-o", "-t", "image/jpeg" }), composite);
     QCOMPARE(QImage::fromData(xclip({ "-o", "-t", "image/png" }), "PNG").size(),
              QImage::fromData(composite).size());
+}
+
+// Chat programs keep an animation whole only as a file: it goes on the clipboard as one too.
+void tst_Clipboard::copyAnimationAsFile()
+{
+    const QByteArray gif
+        = platform::readWholeFile(QStringLiteral(MOCHAN_TEST_DATA "/animated.gif"));
+    const QString path = m_dir->filePath(QStringLiteral("动画.gif"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(gif) == gif.size());
+    file.close();
+    auto *cover = m_editor->control<PictureBox>("图片框2");
+    m_editor->window().open(path);
+    QTRY_VERIFY(cover->isAnimated());
+
+    auto *files = m_editor->window().findChild<pictures::PictureFiles *>();
+    QSignalSpy copied(files, &pictures::PictureFiles::copied);
+    pickFromMenu(0);
+    QTRY_COMPARE(copied.size(), 1);
+
+    const QList<QByteArray> targets = xclip({ "-o", "-t", "TARGETS" }).split('\n');
+    for (const char *type :
+         { "image/gif", "image/png", "text/uri-list", "x-special/gnome-copied-files" })
+        QVERIFY2(targets.contains(type), type);
+    QCOMPARE(xclip({ "-o", "-t", "image/gif" }), gif);
+    const QUrl url(QString::fromUtf8(xclip({ "-o", "-t", "text/uri-list" }).trimmed()));
+    QVERIFY2(url.toLocalFile().startsWith(pictures::PictureFiles::copiesFolder()),
+             qPrintable(url.toString()));
+    QVERIFY(url.toLocalFile().endsWith(QStringLiteral(".gif")));
+    QCOMPARE(platform::readWholeFile(url.toLocalFile()), gif);
+    QCOMPARE(xclip({ "-o", "-t", "x-special/gnome-copied-files" }), "copy\n" + url.toEncoded());
+    // The first frame, for programs that take only images.
+    QCOMPARE(QImage::fromData(xclip({ "-o", "-t", "image/png" }), "PNG").size(),
+             QImage::fromData(gif).size());
+}
+
+void tst_Clipboard::oldCopiesRemovedAtStart()
+{
+    const QDir folder(pictures::PictureFiles::copiesFolder());
+    QVERIFY(QDir().mkpath(folder.path()));
+    const QString old = folder.filePath(QStringLiteral("表情-old.gif"));
+    const QString fresh = folder.filePath(QStringLiteral("表情-fresh.gif"));
+    for (const QString &name : { old, fresh }) {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("GIF89a");
+        file.flush();
+        if (name == old)
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-2),
+                                     QFileDevice::FileModificationTime));
+    }
+    m_editor = std::make_unique<EditorFixture>();
+    QTRY_VERIFY(!QFileInfo::exists(old));
+    QVERIFY(QFileInfo::exists(fresh));
+    QFile::remove(fresh);
 }
 
 QTEST_MAIN(tst_Clipboard)
