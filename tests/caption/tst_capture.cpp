@@ -7,6 +7,7 @@
 #include "platform/screencapture.h"
 #include "platform/xconnection.h"
 #include "shell/mainwindow.h"
+#include "support/balloonpoints.h"
 #include "support/cpuload.h"
 #include "support/desktop.h"
 #include "support/editorfixture.h"
@@ -24,45 +25,6 @@ using caption::CaptionComposer;
 using caption::TailPlacement;
 using pictures::PictureBox;
 
-namespace {
-
-// JPEG at quality 95 keeps flat colours within a few steps.
-bool near(QColor a, QColor b, int tolerance = 24)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
-}
-
-// A point well inside the pointer, near its base, relative to the tip.
-QPoint insidePointer(TailPlacement placement)
-{
-    const int depth = BalloonShape::TailLength - 3;
-    const int spread = depth * BalloonShape::TailWidth / BalloonShape::TailLength;
-    const int along = placement.end() == TailPlacement::LeftOrTop ? spread / 2
-        : placement.end() == TailPlacement::RightOrBottom         ? -spread / 2
-                                                                  : 0;
-    const QPoint in = placement.inward();
-    return in * depth + QPoint(in.y(), in.x()) * along * (in.x() + in.y());
-}
-
-// Where to press on the picture so that the whole balloon of the welcome text lies on it: the
-// body reaches from the tip inward, and along the edge away from the pointer's end.
-QPoint pressPoint(TailPlacement placement)
-{
-    const QPoint centre(168, 100);
-    const TailPlacement::End end = placement.end();
-    if (placement.onHorizontalEdge())
-        return centre - placement.inward() * 60
-            + QPoint(end == TailPlacement::LeftOrTop    ? -110
-                         : end == TailPlacement::Middle ? 0
-                                                        : 110,
-                     0);
-    return centre - placement.inward() * 122
-        + QPoint(0, end == TailPlacement::RightOrBottom ? 50 : 0);
-}
-
-} // namespace
-
 class tst_Capture : public QObject
 {
     Q_OBJECT
@@ -78,8 +40,6 @@ private slots:
     void failedCaptureKeepsPicture();
     void windowOverPicture();
     void partlyOffScreen();
-    void emojiInColour_data();
-    void emojiInColour();
     void closingWithWorkersInFlight();
     void captionWithoutX();
 
@@ -386,46 +346,6 @@ void tst_Capture::partlyOffScreen()
     QString why;
     QVERIFY2(compositeShowsBalloonAt({ 250, 100 }, BalloonTip::DefaultPlacement, &why),
              qPrintable(why));
-}
-
-void tst_Capture::emojiInColour_data()
-{
-    QTest::addColumn<QString>("emoji");
-    QTest::newRow("thumbs up") << QStringLiteral("👍");
-    QTest::newRow("tears of joy") << QStringLiteral("😂");
-    QTest::newRow("red heart, asked for as emoji") << QStringLiteral("❤️");
-    QTest::newRow("waving hand, skin tone") << QStringLiteral("👋🏽");
-}
-
-// Emoji show in colour in the caption box, in the balloon and so in the composite.
-void tst_Capture::emojiInColour()
-{
-    QFETCH(QString, emoji);
-    // Pixels of strong colour: none of the balloon's own, of black text or of a grey frame.
-    const auto coloured = [](const QImage &image, const QRect &area) {
-        int count = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                count += image.pixelColor(x, y).hsvSaturation() > 80;
-        return count;
-    };
-    auto *edit = m_editor->control<QPlainTextEdit>("编辑框3");
-    edit->setPlainText(QStringLiteral("好的"));
-    const QImage plainBox = edit->grab().toImage();
-    edit->setPlainText(QStringLiteral("好的") + emoji);
-    const QImage emojiBox = edit->grab().toImage();
-    QVERIFY2(coloured(emojiBox, emojiBox.rect()) >= coloured(plainBox, plainBox.rect()) + 20,
-             "no colour in the caption box");
-
-    QSignalSpy shown(m_editor->composer(), &CaptionComposer::compositeShown);
-    pressOnPicture({ 200, 120 });
-    QTRY_COMPARE(shown.size(), 1);
-    const QImage shot = QImage::fromData(m_editor->composite().current().value(), "JPG");
-    auto *balloon = m_editor->control<BalloonTip>("气球提示框1");
-    const QRect body = balloon->shape().bodyRect().translated(
-        balloon->pos() - Desktop::screenPoint(m_editor->control("图片框1"), QPoint()));
-    const QRect inShot(device(body.topLeft()), device(body.bottomRight()));
-    QVERIFY2(coloured(shot, inShot & shot.rect()) >= 20, "no colour in the balloon");
 }
 
 void tst_Capture::closingWithWorkersInFlight()

@@ -2,11 +2,14 @@
 
 #include "caption/captioncomposer.h"
 #include "caption/compositepicture.h"
+#include "platform/filedialog.h"
 #include "platform/fonts.h"
 #include "platform/language.h"
 #include "shell/mainwindow.h"
 #include "support/desktop.h"
 
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -41,6 +44,27 @@ public:
     template<typename T = QWidget> T *control(const char *name) const
     {
         return m_window->findChild<T *>(QString::fromUtf8(name));
+    }
+
+    // The file dialog answers every question with this path, or cancels with none; what it was
+    // asked goes to asked.
+    void answer(const std::optional<QString> &path,
+                QList<platform::FileDialog::Kind> *asked = nullptr) const
+    {
+        control<platform::FileDialog>("通用对话框1")
+            ->setChooser([path, asked](platform::FileDialog::Kind kind) {
+                if (asked)
+                    *asked << kind;
+                return path;
+            });
+    }
+
+    // Adds a caption at the fixed point and waits until its composite shows.
+    [[nodiscard]] bool addCaption() const
+    {
+        QSignalSpy shown(composer(), &caption::CaptionComposer::compositeShown);
+        QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
+        return shown.wait(10000);
     }
 
     shell::MainWindow &window() const { return *m_window; }
