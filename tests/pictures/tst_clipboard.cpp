@@ -66,9 +66,10 @@ private slots:
     void cleanup();
     void pasteAndDrop_data();
     void pasteAndDrop();
+    // Not last: the job it waits for has long ended when the program exits.
+    void oldCopiesRemovedAtStart();
     void menuCopiesComposite();
     void copyAnimationAsFile();
-    void oldCopiesRemovedAtStart();
 
 private:
     // Runs xclip on the clipboard, serving our own selection meanwhile; its output.
