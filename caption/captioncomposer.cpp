@@ -1,8 +1,10 @@
 #include "caption/captioncomposer.h"
 
+#include "caption/animatedcomposite.h"
 #include "caption/balloontip.h"
 #include "caption/compositepicture.h"
 #include "pictures/picturebox.h"
+#include "platform/busypointer.h"
 #include "platform/desktop.h"
 #include "platform/paintwait.h"
 #include "platform/screencapture.h"
@@ -10,6 +12,7 @@
 
 #include <QBuffer>
 #include <QPlainTextEdit>
+#include <limits>
 
 namespace caption {
 
@@ -35,6 +38,7 @@ CaptionComposer::CaptionComposer(const Controls &controls, CompositePicture &com
     , m_controls(controls)
     , m_composite(composite)
     , m_workers(new platform::WorkerThreads(this))
+    , m_busy(new platform::BusyPointer(this))
     , m_readPointer(platform::pointerPosition)
 {
     if (platform::canReadScreen())
@@ -43,9 +47,11 @@ CaptionComposer::CaptionComposer(const Controls &controls, CompositePicture &com
         };
 }
 
-// Running workers finish before this object, to which they hand their captures, goes away.
+// Running workers finish before this object, to which they hand their captures, goes away;
+// animations being encoded stop at their next frame.
 CaptionComposer::~CaptionComposer()
 {
+    m_newestWanted = std::numeric_limits<int>::max();
     delete m_workers;
 }
 
@@ -77,6 +83,7 @@ void CaptionComposer::addCaption(Origin origin)
     emit captionStarted();
     // Capture only once the screen shows the uncovered picture with the balloon fully drawn.
     const int generation = ++m_balloonGeneration;
+    m_newestWanted = generation;
     new platform::PaintWait(
         { m_controls.picture, m_controls.balloon }, MaxScreenWaitMs,
         [this, generation] { startCapture(generation); }, this);
@@ -86,6 +93,7 @@ bool CaptionComposer::dropCaptures()
 {
     const bool running = m_controls.cover->isHidden();
     m_firstWanted = ++m_balloonGeneration;
+    m_newestWanted = m_balloonGeneration;
     uncover();
     return running;
 }
@@ -97,45 +105,94 @@ void CaptionComposer::startCapture(int balloonGeneration)
     pictures::PictureBox *picture = m_controls.picture;
     // Captures are in device pixels; the cover shows them at the picture's size.
     const qreal ratio = picture->devicePixelRatioF();
-    if (m_readScreen) {
-        const platform::CaptureScene scene = platform::sceneOf(picture, m_controls.balloon);
-        m_workers->start([this, read = m_readScreen, scene, ratio, balloonGeneration] {
-            deliver(encodeJpeg(read(scene), JpegQuality), ratio, balloonGeneration);
-        });
-    } else {
-        const QImage shown = platform::renderAsShown(picture, m_controls.balloon);
-        m_workers->start([this, shown, ratio, balloonGeneration] {
-            deliver(encodeJpeg(shown, JpegQuality), ratio, balloonGeneration);
-        });
+    std::optional<AnimatedComposite::Box> animation;
+    if (picture->isAnimated()) {
+        animation = AnimatedComposite::Box {
+            picture->picture(), picture->layout(), picture->palette().window().color(), {}
+        };
+        m_busy->started(balloonGeneration);
     }
+    platform::CaptureScene scene;
+    platform::CapturedArea shown;
+    if (m_readScreen) {
+        scene = platform::sceneOf(picture, m_controls.balloon);
+        if (animation)
+            animation->offset = QPointF(picture->mapTo(picture->window(), QPoint())) * ratio
+                - QPointF(scene.area.topLeft());
+    } else {
+        shown = platform::renderAsShown(picture, m_controls.balloon);
+    }
+    m_workers->start([this, read = m_readScreen, scene, shown, animation, ratio,
+                      balloonGeneration] {
+        const Composite made = compose(read ? read(scene) : shown, animation, balloonGeneration);
+        if (animation)
+            QMetaObject::invokeMethod(
+                m_busy, [busy = m_busy, balloonGeneration] { busy->ended(balloonGeneration); },
+                Qt::QueuedConnection);
+        if (!made.dropped)
+            deliver(made, ratio, balloonGeneration);
+    });
+}
+
+// On the worker's thread: an animation's composite is an animated GIF where it can be, a still
+// JPEG of what the screen showed otherwise.
+CaptionComposer::Composite
+CaptionComposer::compose(const platform::CapturedArea &captured,
+                         const std::optional<AnimatedComposite::Box> &animation,
+                         int balloonGeneration) const
+{
+    Composite made;
+    if (animation) {
+        AnimatedComposite composite(*animation, [this, balloonGeneration] {
+            return balloonGeneration < m_newestWanted.load();
+        });
+        switch (composite.make(captured)) {
+        case AnimatedComposite::Outcome::Animated:
+            made.bytes = composite.gif();
+            return made;
+        case AnimatedComposite::Outcome::Cancelled:
+            made.dropped = true;
+            return made;
+        case AnimatedComposite::Outcome::TooBig:
+            made.tooBig = true;
+            break;
+        case AnimatedComposite::Outcome::NotAnimated:
+        case AnimatedComposite::Outcome::Failed:
+            break;
+        }
+    }
+    made.bytes = encodeJpeg(captured.image, JpegQuality);
+    return made;
 }
 
 // On the worker's thread: stores the capture and hands it to the GUI thread while the composite
 // is locked, so that the last composite stored is the last one shown. A capture finishing after
 // that of a later add-caption is released unstored.
-void CaptionComposer::deliver(QByteArray capture, qreal ratio, int balloonGeneration)
+void CaptionComposer::deliver(const Composite &made, qreal ratio, int balloonGeneration)
 {
-    if (capture.isEmpty()) {
+    if (made.bytes.isEmpty()) {
         if (!m_composite.isClosed())
             QMetaObject::invokeMethod(
                 this, [this, balloonGeneration] { showFailure(balloonGeneration); },
                 Qt::QueuedConnection);
         return;
     }
-    m_composite.store(std::move(capture), balloonGeneration,
-                      [this, ratio, balloonGeneration](const QByteArray &stored) {
-                          QMetaObject::invokeMethod(
-                              this,
-                              [this, stored, ratio, balloonGeneration] {
-                                  show(stored, ratio, balloonGeneration);
-                              },
-                              Qt::QueuedConnection);
-                      });
+    m_composite.store(
+        made.bytes, balloonGeneration,
+        [this, ratio, balloonGeneration, tooBig = made.tooBig](const QByteArray &stored) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, stored, ratio, balloonGeneration, tooBig] {
+                    show(stored, ratio, balloonGeneration, tooBig);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 // Only the newest add-caption's capture uncovers the picture: while a later balloon waits for
 // its own capture, the cover stays hidden so that it cannot end up under that balloon.
-void CaptionComposer::show(const QByteArray &composite, qreal ratio, int balloonGeneration)
+void CaptionComposer::show(const QByteArray &composite, qreal ratio, int balloonGeneration,
+                           bool tooBig)
 {
     if (balloonGeneration < m_firstWanted)
         return;
@@ -144,6 +201,8 @@ void CaptionComposer::show(const QByteArray &composite, qreal ratio, int balloon
         return;
     uncover();
     emit compositeShown();
+    if (tooBig)
+        emit animationTooBig();
 }
 
 // The previous composite stays, so the screen keeps showing what a save would write; captures

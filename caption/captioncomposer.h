@@ -1,11 +1,14 @@
 #pragma once
 
+#include "caption/animatedcomposite.h"
 #include "platform/screencapture.h"
 
 #include <QImage>
 #include <QObject>
 #include <QPoint>
+#include <atomic>
 #include <functional>
+#include <optional>
 
 class QPlainTextEdit;
 
@@ -14,8 +17,9 @@ class PictureBox;
 }
 
 namespace platform {
+class BusyPointer;
 class WorkerThreads;
-}
+} // namespace platform
 
 namespace caption {
 
@@ -54,7 +58,7 @@ public:
     bool dropCaptures();
 
     // Reads the picture's area as the screen shows it, in device pixels, on a worker's thread.
-    using ScreenReader = std::function<QImage(const platform::CaptureScene &scene)>;
+    using ScreenReader = std::function<platform::CapturedArea(const platform::CaptureScene &scene)>;
 
     // Where the windows can be read, captures read them; elsewhere they draw the picture and the
     // balloon as they show. An empty reader selects drawing.
@@ -73,21 +77,35 @@ signals:
     void compositeShown();
     // The newest add-caption's capture read nothing; the cover shows its previous picture again.
     void captureFailed();
+    // The newest composite is a still of an animation too long or too large to be made whole.
+    void animationTooBig();
 
 private:
     enum class Origin { FixedPoint, Pointer };
     void addCaption(Origin origin);
+    struct Composite
+    {
+        QByteArray bytes; // empty if nothing could be captured
+        bool tooBig = false;
+        bool dropped = false;
+    };
     void startCapture(int balloonGeneration);
-    void deliver(QByteArray capture, qreal ratio, int balloonGeneration);
-    void show(const QByteArray &composite, qreal ratio, int balloonGeneration);
+    Composite compose(const platform::CapturedArea &captured,
+                      const std::optional<AnimatedComposite::Box> &animation,
+                      int balloonGeneration) const;
+    void deliver(const Composite &made, qreal ratio, int balloonGeneration);
+    void show(const QByteArray &composite, qreal ratio, int balloonGeneration, bool tooBig);
     void showFailure(int balloonGeneration);
     void uncover();
 
     Controls m_controls;
     CompositePicture &m_composite;
     platform::WorkerThreads *m_workers;
+    platform::BusyPointer *m_busy;
     int m_balloonGeneration = 0;
     int m_firstWanted = 0; // captures of earlier captions are dropped
+    // Animations of earlier captions stop being encoded; read by the workers.
+    std::atomic<int> m_newestWanted = 0;
     ScreenReader m_readScreen;
     std::function<QPoint()> m_readPointer;
 };

@@ -1,5 +1,7 @@
 #include "pictures/picturebox.h"
 
+#include "pictures/framelayout.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -81,12 +83,12 @@ void PictureBox::showPictureOf(const PictureBox &other)
 
 QRect PictureBox::fittedRect(const QSizeF &picture, const QSize &box)
 {
-    QSizeF shown = picture;
-    if (shown.width() > box.width() || shown.height() > box.height())
-        shown = picture.scaled(QSizeF(box), Qt::KeepAspectRatio);
-    const QSize size = shown.toSize().expandedTo(QSize(1, 1));
-    return QRect(QPoint((box.width() - size.width()) / 2, (box.height() - size.height()) / 2),
-                 size);
+    return FrameLayout::fittedRect(picture, box);
+}
+
+FrameLayout PictureBox::layout() const
+{
+    return FrameLayout(size(), devicePixelRatioF(), m_ratio);
 }
 
 void PictureBox::showFrame(const QImage &frame)
@@ -94,19 +96,9 @@ void PictureBox::showFrame(const QImage &frame)
     m_frame = frame;
     m_pixmap = QPixmap();
     if (!frame.isNull()) {
-        const QSizeF own = QSizeF(frame.size()) / m_ratio;
-        m_shownRect = fittedRect(own, size());
-        if (m_shownRect.size() == own.toSize()) {
-            m_pixmap = QPixmap::fromImage(frame);
-            m_pixmap.setDevicePixelRatio(m_ratio);
-        } else {
-            // Scaled once here, smoothly, in the screen's own pixels.
-            const qreal screenRatio = devicePixelRatioF();
-            m_pixmap = QPixmap::fromImage(
-                frame.scaled((QSizeF(m_shownRect.size()) * screenRatio).toSize(),
-                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-            m_pixmap.setDevicePixelRatio(screenRatio);
-        }
+        const FrameLayout shown = layout();
+        m_shownRect = shown.shownRect(frame.size());
+        m_pixmap = QPixmap::fromImage(shown.prepared(frame));
     }
     update();
 }

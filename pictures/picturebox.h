@@ -11,6 +11,8 @@ class QMovie;
 
 namespace pictures {
 
+class FrameLayout;
+
 // A box that shows an encoded picture whole and gives back exactly the bytes it was given. A
 // picture larger than the box is scaled down to fit it (aspect ratio kept, smooth scaling), a
 // smaller one shown at its own size; either is centred. Animated pictures play, each frame
@@ -35,6 +37,8 @@ public:
 
     // Where a picture of this size (in the box's pixels) shows in a box of that size.
     static QRect fittedRect(const QSizeF &picture, const QSize &box);
+    // How this box shows frames now.
+    FrameLayout layout() const;
 
 signals:
     void leftButtonPressed();

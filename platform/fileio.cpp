@@ -44,7 +44,9 @@ bool readFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *
         *error = fileErrorText(code, QString::fromLocal8Bit(strerror(code)));
         return false;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         *error = S_ISDIR(info.st_mode) ? fileErrorText(EISDIR, {}) : notRegular;
         ::close(fd);
@@ -79,7 +81,9 @@ bool readFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
         if (S_ISDIR(info.st_mode)) {
             *error = fileErrorText(EISDIR, {});

@@ -30,6 +30,7 @@ struct WindowsView
     QPoint areaOnRoot;
     QRect onScreen; // the part of the area on the screen, in area coordinates
     QRegion compared; // where the screen must match the image, in area coordinates
+    QRegion foreground; // windows over the area, in area coordinates
 };
 
 // Lays the overlay's own pixels over the view through its shape; false if it cannot be read.
@@ -40,7 +41,9 @@ bool readOverlay(const XConnection &x, const CaptureScene &scene, WindowsView &v
     if (!overlayAt)
         return false;
     const QPoint offset = *overlayAt - scene.area.topLeft();
-    const QRegion shape = x.shape(scene.overlay).translated(offset) & view.onScreen;
+    const QRegion wholeShape = x.shape(scene.overlay).translated(offset);
+    view.foreground += wholeShape & QRect(QPoint(), scene.area.size());
+    const QRegion shape = wholeShape & view.onScreen;
     if (shape.isEmpty())
         return true;
     const QRect bounds = shape.boundingRect();
@@ -60,7 +63,7 @@ std::optional<WindowsView> readWindows(const XConnection &x, const CaptureScene 
     const std::optional<QPoint> origin = x.translate(scene.window, x.root(), scene.area.topLeft());
     if (!origin)
         return std::nullopt;
-    WindowsView view { QImage(scene.area.size(), QImage::Format_RGB32), *origin, {}, {} };
+    WindowsView view { QImage(scene.area.size(), QImage::Format_RGB32), *origin, {}, {}, {} };
     if (scene.rendered.isNull())
         view.image.fill(Qt::black);
     else
@@ -76,7 +79,9 @@ std::optional<WindowsView> readWindows(const XConnection &x, const CaptureScene 
     painter.drawImage(view.onScreen.topLeft(), own);
     // Other windows over the area show on the screen and in the capture, but not in the
     // window's own pixels.
-    view.compared = QRegion(view.onScreen) - coveredOnRoot.translated(-*origin);
+    const QRegion covered = coveredOnRoot.translated(-*origin) & view.onScreen;
+    view.compared = QRegion(view.onScreen) - covered;
+    view.foreground = covered;
 
     if (scene.overlay && !readOverlay(x, scene, view, painter)) {
         // An overlay hidden since (a later capture has shown its picture) is not on screen.
@@ -84,6 +89,19 @@ std::optional<WindowsView> readWindows(const XConnection &x, const CaptureScene 
             return std::nullopt;
     }
     return view;
+}
+
+// A region of logical pixels in device pixels: every device pixel any part of it covers.
+QRegion scaled(const QRegion &region, qreal ratio)
+{
+    if (ratio == 1.0)
+        return region;
+    QRegion result;
+    for (const QRect &rect : region) {
+        const QRectF r(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio);
+        result += r.toAlignedRect();
+    }
+    return result;
 }
 
 bool sameColours(const QImage &a, const QImage &b, const QRegion &where)
@@ -130,11 +148,11 @@ CaptureScene sceneOf(QWidget *area, QWidget *overlay)
         scene.overlay = uint32_t(overlay->windowHandle()->winId());
     const QRect shown(area->mapToGlobal(QPoint()), area->size());
     if (!area->screen()->virtualGeometry().contains(shown))
-        scene.rendered = renderAsShown(area, overlay);
+        scene.rendered = renderAsShown(area, overlay).image;
     return scene;
 }
 
-QImage captureScene(const CaptureScene &scene, int maxWaitMs)
+CapturedArea captureScene(const CaptureScene &scene, int maxWaitMs)
 {
     const XConnection x;
     if (!x.isConnected() || scene.area.isEmpty())
@@ -146,25 +164,26 @@ QImage captureScene(const CaptureScene &scene, int maxWaitMs)
         if (!view)
             return {};
         if (view->onScreen.isEmpty())
-            return view->image;
+            return { view->image, view->foreground };
         const QImage screen = x.read(x.root(), view->onScreen.translated(view->areaOnRoot));
         // Rootless Xwayland keeps no screen image: the windows' own pixels are what it shows.
         if (screen.isNull())
-            return view->image;
+            return { view->image, view->foreground };
         QImage shown = view->image;
         QPainter(&shown).drawImage(view->onScreen.topLeft(), screen);
         if (sameColours(shown, view->image, view->compared))
-            return shown;
+            return { shown, view->foreground };
         // A compositing manager that has not caught up by now is far behind the windows it
         // shows; what they hold is what the screen will show.
         if (deadline.hasExpired())
-            return view->image;
+            return { view->image, view->foreground };
         QThread::msleep(ReadAgainMs);
     }
 }
 
-QImage renderAsShown(QWidget *area, QWidget *overlay)
+CapturedArea renderAsShown(QWidget *area, QWidget *overlay)
 {
+    QRegion foreground;
     const qreal ratio = area->devicePixelRatioF();
     QImage image(area->size() * ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
@@ -175,10 +194,11 @@ QImage renderAsShown(QWidget *area, QWidget *overlay)
         const QRegion shape
             = overlay->mask().isEmpty() ? QRegion(overlay->rect()) : overlay->mask();
         overlay->render(&painter, offset, shape);
+        foreground = scaled(shape.translated(offset), ratio) & QRect(QPoint(), image.size());
     }
     painter.end();
     image.setDevicePixelRatio(1);
-    return image;
+    return { image, foreground };
 }
 
 } // namespace platform

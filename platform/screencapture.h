@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <cstdint>
 
 class QWidget;
@@ -17,6 +18,15 @@ struct CaptureScene
     // The area as the program draws it (see renderAsShown()), for the parts that lie off the
     // screen, which the screen cannot show; null when the whole area is on the screen.
     QImage rendered;
+};
+
+// An area as the screen showed it, in device pixels.
+struct CapturedArea
+{
+    QImage image; // null when nothing could be read
+    // Where the image holds windows shown over the area (the overlay's shape among them) rather
+    // than the area's own pixels, in image coordinates.
+    QRegion foreground;
 };
 
 // Whether captureScene() can see the windows: true on X11 (Xwayland included), false on Wayland
@@ -37,12 +47,12 @@ CaptureScene sceneOf(QWidget *area, QWidget *overlay);
 // schedule, so the screen is read again until it shows what the windows themselves hold, for at
 // most maxWaitMs. Where the screen cannot be read (rootless Xwayland), or has not caught up by
 // then, the area is composed from the windows' own contents. Parts off the screen are taken from
-// the scene's drawing; null when nothing could be read.
-QImage captureScene(const CaptureScene &scene, int maxWaitMs);
+// the scene's drawing.
+CapturedArea captureScene(const CaptureScene &scene, int maxWaitMs);
 
 // For platforms whose windows cannot be read: the widget as it shows now, its visible children
 // included, with an overlay window (if shown) drawn over it at its on-screen offset, within the
 // overlay's mask. Call on the GUI thread.
-QImage renderAsShown(QWidget *area, QWidget *overlay);
+CapturedArea renderAsShown(QWidget *area, QWidget *overlay);
 
 } // namespace platform

@@ -111,6 +111,9 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
             &pictures::PictureHistory::record);
     connect(composer, &caption::CaptionComposer::compositeShown, history,
             &pictures::PictureHistory::record);
+    // A newly imported picture: no capture of the one before may still replace it.
+    connect(files, &pictures::PictureFiles::pictureImported, composer,
+            &caption::CaptionComposer::dropCaptures);
 
     auto *menu = new pictures::PictureMenu(this);
     menu->attachTo(picture);
@@ -144,6 +147,11 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
     connect(composer, &caption::CaptionComposer::captureFailed, this, [this] {
         platform::showWarning(this, studio::programName(),
                               QStringLiteral("无法截取图片区域,图片没有改变。"));
+    });
+    connect(composer, &caption::CaptionComposer::animationTooBig, this, [this] {
+        platform::showInformation(this, studio::programName(),
+                                  QStringLiteral("这个动画太长或太大(超过1000帧或4亿像素),"
+                                                 "合成图只取了屏幕上显示的这一帧。"));
     });
     connect(help, &QPushButton::clicked, this, [this] { showUsageHelp(this); });
     auto *helpKey = new QAction(this);

@@ -25,7 +25,8 @@ QImage screenOver(const QWidget &backdrop, const QRect &area, const QWidget &bal
 {
     return platform::captureScene({ uint32_t(backdrop.windowHandle()->winId()), area,
                                     uint32_t(balloon.windowHandle()->winId()) },
-                                  1000);
+                                  1000)
+        .image;
 }
 
 int lineCount(const QTextDocument &document)

@@ -280,7 +280,8 @@ void tst_Capture::failedCaptureKeepsPicture()
     QTRY_COMPARE(shown.size(), 1);
     const QByteArray before = cover->picture();
 
-    composer->setScreenReader([](const platform::CaptureScene &) { return QImage(); });
+    composer->setScreenReader(
+        [](const platform::CaptureScene &) { return platform::CapturedArea(); });
     const MessageBoxWatcher watcher;
     pressOnPicture({ 100, 100 });
     QTRY_COMPARE(failed.size(), 1);

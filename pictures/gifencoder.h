@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QRegion>
+#include <functional>
+#include <memory>
+
+namespace pictures {
+
+// Writes an animated GIF of same-sized opaque frames, in two passes over them: the first adds
+// every frame to one colour histogram, the second maps each frame to the palette made from it
+// and writes it. A frame the shared palette would show badly gets a palette of its own, and is
+// dithered only if that is not enough either. Pixels that do not change from the previous frame
+// are left transparent and only the changed rectangle is written. Safe on any thread.
+class GifEncoder
+{
+public:
+    // Every frame of the animation must keep at least this fidelity to the frame it was given.
+    static constexpr double MinPsnr = 40.5;
+    static constexpr double MaxMeanDifference = 1.5;
+
+    // flat is where every frame holds the same few colours (a caption's balloon): those keep
+    // their exact colours on every frame. -1 loops forever, 0 plays once.
+    GifEncoder(QSize size, int loopCount, const QRegion &flat = {});
+    ~GifEncoder();
+
+    // First pass, frame by frame.
+    void addToPalette(const QImage &frame);
+    // Second pass, in the same order. delayMs is rounded to the GIF's hundredths of a second.
+    bool write(const QImage &frame, int delayMs);
+    // The whole file, or empty if anything failed.
+    QByteArray finish();
+
+    // Peak signal-to-noise ratio and mean absolute difference of b against a, in RGB.
+    struct Fidelity
+    {
+        double psnr = 0;
+        double meanDifference = 0;
+    };
+    static Fidelity fidelity(const QImage &a, const QImage &b, const QRegion &where = {});
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace pictures

@@ -1,0 +1,251 @@
+#include "caption/balloontip.h"
+#include "caption/captioncomposer.h"
+#include "pictures/animationreader.h"
+#include "pictures/gifencoder.h"
+#include "pictures/picturebox.h"
+#include "pictures/picturefiles.h"
+#include "support/balloonpoints.h"
+#include "support/editorfixture.h"
+#include "support/files.h"
+#include "support/messageboxwatcher.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+using caption::CaptionComposer;
+using pictures::GifEncoder;
+using pictures::PictureBox;
+
+namespace {
+
+struct Animation
+{
+    QList<QImage> frames;
+    QList<int> delaysMs;
+    int loopCount = 0;
+};
+
+// Each frame a background of its own with a square at a place of its own.
+Animation movingSquare(QSize size, int frames, QList<int> delaysMs, int loopCount)
+{
+    Animation animation { {}, delaysMs, loopCount };
+    for (int i = 0; i < frames; ++i) {
+        QImage frame(size, QImage::Format_RGB32);
+        frame.fill(QColor::fromHsv((i * 67) % 360, 90, 230));
+        QPainter(&frame).fillRect(
+            QRect(QPoint(i * 37 % (size.width() - 20), i * 23 % (size.height() - 20)),
+                  QSize(20, 20)),
+            QColor(200, 20, 20));
+        animation.frames << frame;
+    }
+    return animation;
+}
+
+// Noise the palette cannot hold: slow to encode.
+Animation noise(QSize size, int frames)
+{
+    Animation animation { {}, QList<int>(frames, 40), -1 };
+    quint32 seed = 1;
+    for (int i = 0; i < frames; ++i) {
+        QImage frame(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                frame.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+        animation.frames << frame;
+    }
+    return animation;
+}
+
+QByteArray gifOf(const Animation &animation)
+{
+    GifEncoder encoder(animation.frames.first().size(), animation.loopCount);
+    for (const QImage &frame : animation.frames)
+        encoder.addToPalette(frame);
+    for (int i = 0; i < animation.frames.size(); ++i)
+        encoder.write(animation.frames[i], animation.delaysMs[i]);
+    return encoder.finish();
+}
+
+Animation decoded(const QByteArray &bytes)
+{
+    Animation animation;
+    pictures::AnimationReader reader(bytes);
+    animation.loopCount = reader.loopCount();
+    int delay = 0;
+    for (QImage frame = reader.next(&delay); !frame.isNull(); frame = reader.next(&delay)) {
+        animation.frames << frame.convertToFormat(QImage::Format_RGB32);
+        animation.delaysMs << delay;
+    }
+    return animation;
+}
+
+} // namespace
+
+class tst_AnimatedCaption : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void captionOnEveryFrame();
+    void cutOffAnimation();
+    void newerCaptionStopsEncode();
+    void tooBigAnimation();
+
+private:
+    void import(const QByteArray &bytes);
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<EditorFixture> m_editor;
+};
+
+void tst_AnimatedCaption::init()
+{
+    m_editor = std::make_unique<EditorFixture>();
+    QVERIFY(m_editor->waitForExposed());
+    m_editor->control<QPlainTextEdit>("编辑框3")->setPlainText(QStringLiteral("动起来\nmoving"));
+}
+
+void tst_AnimatedCaption::cleanup()
+{
+    m_editor.reset();
+}
+
+void tst_AnimatedCaption::import(const QByteArray &bytes)
+{
+    const QString path = m_folder.filePath(QStringLiteral("sticker.gif"));
+    QVERIFY(writeBytes(path, bytes));
+    auto *files = m_editor->window().findChild<pictures::PictureFiles *>();
+    QSignalSpy imported(files, &pictures::PictureFiles::pictureImported);
+    m_editor->window().open(path);
+    QVERIFY(imported.wait(5000));
+}
+
+// Every frame is its own source frame as the box shows it, under the same balloon.
+void tst_AnimatedCaption::captionOnEveryFrame()
+{
+    const Animation source = movingSquare({ 160, 120 }, 4, { 70, 120, 200, 50 }, 3);
+    import(gifOf(source));
+    auto *picture = m_editor->control<PictureBox>("图片框1");
+    auto *cover = m_editor->control<PictureBox>("图片框2");
+    QVERIFY(picture->isAnimated());
+    // Pressed where the balloon lies on the picture.
+    QSignalSpy shown(m_editor->composer(), &CaptionComposer::compositeShown);
+    const QPoint at = pressPoint(caption::BalloonTip::DefaultPlacement);
+    Desktop::movePointer(m_editor->composer(), Desktop::screenPoint(cover, at));
+    QTest::mousePress(cover, Qt::LeftButton, {}, at);
+    QVERIFY(shown.wait(10000));
+
+    const QByteArray composite = m_editor->composite().current().value();
+    QVERIFY(composite.startsWith("GIF89a"));
+    QCOMPARE(cover->picture(), composite);
+    QVERIFY(cover->isAnimated());
+    const Animation made = decoded(composite);
+    QCOMPARE(made.frames.size(), source.frames.size());
+    QCOMPARE(made.delaysMs, source.delaysMs);
+    QCOMPARE(made.loopCount, 3);
+
+    // Each source frame as the box paints it, where the window holds the box.
+    const qreal ratio = picture->devicePixelRatioF();
+    const QPointF offset = QPointF(picture->mapTo(picture->window(), QPoint())) * ratio;
+    const QPointF fraction = offset - offset.toPoint();
+    QList<QImage> expected;
+    for (const QImage &frame : source.frames)
+        expected << picture->layout().painted(frame, picture->palette().window().color(), fraction);
+    QCOMPARE(made.frames.first().size(), expected.first().size());
+
+    // Where frame 0 is not its source frame is the balloon.
+    QRegion balloon;
+    for (int y = 0; y < expected[0].height(); ++y)
+        for (int x = 0; x < expected[0].width(); ++x) {
+            const QRgb a = made.frames[0].pixel(x, y), b = expected[0].pixel(x, y);
+            if (qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b))
+                > 24)
+                balloon += QRect(x, y, 1, 1);
+        }
+    int area = 0;
+    for (const QRect &rect : balloon)
+        area += rect.width() * rect.height();
+    QVERIFY2(area > 1500 * ratio * ratio, qPrintable(QString::number(area)));
+
+    const QRegion outside = QRegion(expected[0].rect()) - balloon;
+    for (int i = 0; i < made.frames.size(); ++i) {
+        for (const QRect &rect : balloon)
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x <= rect.right(); ++x)
+                    QVERIFY2(made.frames[i].pixel(x, y) == made.frames[0].pixel(x, y),
+                             qPrintable(QStringLiteral("frame %1 at %2,%3").arg(i).arg(x).arg(y)));
+        const GifEncoder::Fidelity fidelity
+            = GifEncoder::fidelity(expected[i], made.frames[i], outside);
+        QVERIFY2(fidelity.psnr >= 40 && fidelity.meanDifference <= 2,
+                 qPrintable(QStringLiteral("frame %1: %2 dB, %3")
+                                .arg(i)
+                                .arg(fidelity.psnr)
+                                .arg(fidelity.meanDifference)));
+    }
+}
+
+// The frames that decode make the composite.
+void tst_AnimatedCaption::cutOffAnimation()
+{
+    const Animation source = movingSquare({ 160, 120 }, 6, QList<int>(6, 100), -1);
+    const QByteArray whole = gifOf(source);
+    // Cut within the fourth frame: the frames start at their image separators, ',' (0x2C)
+    // after a graphic control extension.
+    qsizetype at = 0;
+    for (int frame = 0; frame < 4; ++frame)
+        at = whole.indexOf("\x21\xF9\x04", at + 1);
+    QVERIFY(at > 0);
+    const QByteArray cut = whole.left(at + 40);
+    const qsizetype decodes = decoded(cut).frames.size();
+    QVERIFY(decodes >= 3 && decodes < 6);
+    import(cut);
+    QVERIFY(m_editor->addCaption());
+    const QByteArray composite = m_editor->composite().current().value();
+    QVERIFY(composite.startsWith("GIF89a"));
+    QCOMPARE(decoded(composite).frames.size(), decodes);
+}
+
+// A newer caption stops the encode of the one before; the busy pointer shows meanwhile.
+void tst_AnimatedCaption::newerCaptionStopsEncode()
+{
+    import(gifOf(noise({ 300, 180 }, 40)));
+    auto *composer = m_editor->composer();
+    QSignalSpy shown(composer, &CaptionComposer::compositeShown);
+    auto *addCaption = m_editor->control<QPushButton>("按钮1");
+    QTest::mouseClick(addCaption, Qt::LeftButton);
+    QTRY_COMPARE(composer->runningWorkers(), 1);
+    QTRY_VERIFY(QGuiApplication::overrideCursor()
+                && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor);
+
+    m_editor->control<QPlainTextEdit>("编辑框3")->setPlainText(QStringLiteral("第二个"));
+    const int releases = m_editor->composite().releaseCount();
+    QTest::mouseClick(addCaption, Qt::LeftButton);
+    QVERIFY(shown.wait(60000));
+    QTRY_COMPARE(composer->runningWorkers(), 0);
+    QCOMPARE(shown.size(), 1);
+    // The first never stored a composite for the second to replace.
+    QCOMPARE(m_editor->composite().releaseCount(), releases);
+    QTRY_VERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(m_editor->composite().current().value().startsWith("GIF89a"));
+}
+
+// Beyond the bound, the frame on screen as a still, said once.
+void tst_AnimatedCaption::tooBigAnimation()
+{
+    import(gifOf(movingSquare({ 24, 24 }, pictures::AnimationReader::MaxFrames + 1,
+                              QList<int>(pictures::AnimationReader::MaxFrames + 1, 20), -1)));
+    const MessageBoxWatcher watcher;
+    QVERIFY(m_editor->addCaption());
+    QTRY_COMPARE(watcher.seen().size(), 1);
+    QVERIFY(watcher.seen().first().text.contains(QStringLiteral("1000帧")));
+    QVERIFY(m_editor->composite().current().value().startsWith("\xFF\xD8\xFF"));
+}
+
+QTEST_MAIN(tst_AnimatedCaption)
+#include "tst_animatedcaption.moc"
