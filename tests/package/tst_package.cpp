@@ -53,6 +53,12 @@ void tst_Package::installRunRemove()
         if (QFileInfo(QString::fromUtf8(line)).isFile())
             files << QString::fromUtf8(line);
     QVERIFY(files.contains("/usr/bin/mochan-editor"));
+    QVERIFY(files.contains("/usr/share/doc/mochan-editor/copyright"));
+    // The libraries it loads come with it, found by dpkg-shlibdeps.
+    const auto depends = run("dpkg-query", { "-W", "-f=${Depends}", "mochan-editor" });
+    QVERIFY(depends);
+    for (const char *library : { "libimagequant0", "libcgif0", "libqt6widgets6", "libxcb1" })
+        QVERIFY2(depends->contains(library), depends->constData());
 
     // Started as the desktop's menu starts it.
     QSettings entry("/usr/share/applications/cn.mochan_studio.Editor.desktop",
