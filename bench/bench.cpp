@@ -1,5 +1,6 @@
 // Prints the editor's figures beside those of a floor program built from bare Qt, measured side
 // by side in one run so that the state of the machine weighs on both alike.
+#include "animationbench.h"
 #include "captionbench.h"
 #include "platform/fonts.h"
 #include "startupbench.h"
@@ -26,12 +27,19 @@ void print(const QList<bench::Row> &rows)
 
 } // namespace
 
-// mochan-bench [RUNS] [latency|startup]: with "latency", only the idle add-caption latency, for
-// the desktops other than the bare X server; with "startup", only the start-up figures.
+// mochan-bench [RUNS] [latency|startup|animation]: with "latency", only the idle add-caption
+// latency, for the desktops other than the bare X server; with "startup", only the start-up
+// figures; with "animation", only the animated captions' figures.
 int main(int argc, char *argv[])
 {
     const int runs = argc > 1 ? std::max(15, QByteArray(argv[1]).toInt()) : 31;
     const bool latencyOnly = argc > 2 && QByteArray(argv[2]) == "latency";
+    if (argc > 2 && QByteArray(argv[2]) == "animation") {
+        QApplication app(argc, argv);
+        platform::mapDesignFonts();
+        bench::printAnimationTables(runs);
+        return 0;
+    }
     std::printf(
         "| measure (%d runs each) | editor | floor | ratio | unit |\n|---|---|---|---|---|\n",
         runs);

@@ -23,28 +23,42 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
     if (!probe.isWithinBounds())
         return Outcome::TooBig;
 
-    // Frames are decoded twice rather than held: once for the palette, once to be written.
+    // Composed frames are held for the second pass up to a bound; beyond it they are decoded
+    // and composed again rather than held.
     pictures::GifEncoder encoder(captured.image.size(), probe.loopCount(), captured.foreground);
-    int frames = 0;
+    QList<QImage> held;
+    QList<int> delaysMs;
+    qint64 heldBytes = 0;
+    bool holding = true;
     {
         pictures::AnimationReader reader(m_box.encoded);
-        for (QImage frame = reader.next(nullptr); !frame.isNull(); frame = reader.next(nullptr)) {
+        int delayMs = 0;
+        for (QImage frame = reader.next(&delayMs); !frame.isNull(); frame = reader.next(&delayMs)) {
             if (m_cancelled())
                 return Outcome::Cancelled;
-            encoder.addToPalette(composed(frame, captured));
-            ++frames;
+            QImage image = composed(frame, captured);
+            encoder.addToPalette(image);
+            delaysMs << delayMs;
+            heldBytes += image.sizeInBytes();
+            if (holding && heldBytes > MaxHeldBytes) {
+                holding = false;
+                held.clear();
+            }
+            if (holding)
+                held << std::move(image);
         }
     }
     // A cut-off file whose second frame does not decode is a still picture.
-    if (frames < 2)
+    if (delaysMs.size() < 2)
         return Outcome::NotAnimated;
     pictures::AnimationReader reader(m_box.encoded);
-    for (int i = 0; i < frames; ++i) {
-        int delayMs = 0;
-        const QImage frame = reader.next(&delayMs);
+    for (qsizetype i = 0; i < delaysMs.size(); ++i) {
+        const QImage frame = holding ? held[i] : composed(reader.next(nullptr), captured);
+        if (holding)
+            held[i] = QImage();
         if (m_cancelled())
             return Outcome::Cancelled;
-        if (frame.isNull() || !encoder.write(composed(frame, captured), delayMs))
+        if (frame.isNull() || !encoder.write(frame, delaysMs[i]))
             return Outcome::Failed;
     }
     m_gif = encoder.finish();
@@ -54,6 +68,8 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
 QImage AnimatedComposite::composed(const QImage &frame,
                                    const platform::CapturedArea &captured) const
 {
+    if (frame.isNull())
+        return {};
     QImage image = m_box.layout.painted(frame, m_box.background, m_box.offset);
     if (image.size() != captured.image.size())
         image = image.copy(QRect(QPoint(), captured.image.size()));

@@ -23,6 +23,9 @@ public:
         QPointF offset; // where the box's origin falls within its first device pixel
     };
 
+    // Composed frames held between the two passes over them, at most.
+    static constexpr qint64 MaxHeldBytes = 256 * 1024 * 1024;
+
     enum class Outcome { Animated, NotAnimated, TooBig, Cancelled, Failed };
 
     // Stops when cancelled() turns true between two frames.
@@ -32,9 +35,10 @@ public:
     Outcome make(const platform::CapturedArea &captured);
     QByteArray gif() const { return m_gif; }
 
-private:
+    // A frame of the animation as the composite holds it before it is encoded.
     QImage composed(const QImage &frame, const platform::CapturedArea &captured) const;
 
+private:
     Box m_box;
     std::function<bool()> m_cancelled;
     QByteArray m_gif;

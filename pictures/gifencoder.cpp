@@ -3,7 +3,9 @@
 #include <QSet>
 #include <cgif.h>
 #include <cmath>
+#include <future>
 #include <libimagequant.h>
+#include <optional>
 #include <vector>
 
 namespace pictures {
@@ -19,32 +21,102 @@ struct Palette
 {
     std::vector<uint8_t> rgb;
     QHash<QRgb, uint8_t> index;
+
+    int count() const { return int(rgb.size() / 3); }
+    void add(QRgb colour)
+    {
+        index.insert(colour, uint8_t(count()));
+        rgb.insert(rgb.end(), { uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)) });
+    }
 };
 
 Palette paletteOf(liq_result *result)
 {
     const liq_palette *liq = liq_get_palette(result);
     Palette palette;
-    for (unsigned i = 0; i < liq->count; ++i) {
-        const liq_color c = liq->entries[i];
-        palette.rgb.insert(palette.rgb.end(), { c.r, c.g, c.b });
-        palette.index.insert(qRgb(c.r, c.g, c.b), uint8_t(i));
-    }
+    for (unsigned i = 0; i < liq->count; ++i)
+        palette.add(qRgb(liq->entries[i].r, liq->entries[i].g, liq->entries[i].b));
     return palette;
 }
 
-QImage indexedAsImage(const std::vector<uint8_t> &indices, const Palette &palette, QSize size)
+// Calls visit with every pixel of an RGB32 image in the region (the whole image if empty),
+// skipping repeats of the pixel before; stops when visit returns false.
+template<typename Visit> void forEachColour(const QImage &image, const QRegion &where, Visit visit)
 {
-    QImage image(size, QImage::Format_RGB32);
-    const uint8_t *index = indices.data();
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x, ++index) {
-            const uint8_t *c = &palette.rgb[3 * *index];
-            line[x] = qRgb(c[0], c[1], c[2]);
+    const QRegion region = where.isEmpty() ? QRegion(image.rect()) : where;
+    for (const QRect &rect : region) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            QRgb last = ~line[rect.left()];
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                if (line[x] != last && !visit(x, y, (last = line[x]) | 0xff000000u))
+                    return;
+            }
         }
     }
-    return image;
+}
+
+// The image's own colours, when there are few enough for a palette.
+std::optional<Palette> coloursOf(const QImage &image, int most, const QRegion &where = {})
+{
+    Palette palette;
+    forEachColour(image, where, [&](int, int, QRgb colour) {
+        if (!palette.index.contains(colour))
+            palette.add(colour);
+        return palette.count() <= most;
+    });
+    if (palette.count() > most)
+        return std::nullopt;
+    return palette;
+}
+
+// Every pixel as the index of its exact colour; false if one is not in the palette.
+bool mapExactly(const QImage &image, const Palette &palette, std::vector<uint8_t> &indices)
+{
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        QRgb last = ~line[0];
+        uint8_t index = 0;
+        for (int x = 0; x < width; ++x) {
+            if (line[x] != last) {
+                const auto found = palette.index.constFind((last = line[x]) | 0xff000000u);
+                if (found == palette.index.cend())
+                    return false;
+                index = *found;
+            }
+            indices[size_t(y) * width + x] = index;
+        }
+    }
+    return true;
+}
+
+// How well the indexed pixels show the frame: the squared and absolute differences' means.
+GifEncoder::Fidelity fidelityOfIndexed(const QImage &frame, const std::vector<uint8_t> &indices,
+                                       const Palette &palette)
+{
+    double squares = 0, differences = 0;
+    const uint8_t *index = indices.data();
+    for (int y = 0; y < frame.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
+        for (int x = 0; x < frame.width(); ++x, ++index) {
+            const uint8_t *c = &palette.rgb[3 * *index];
+            const int diffs[]
+                = { qRed(line[x]) - c[0], qGreen(line[x]) - c[1], qBlue(line[x]) - c[2] };
+            for (const int diff : diffs) {
+                squares += diff * diff;
+                differences += std::abs(diff);
+            }
+        }
+    }
+    const double count = 3.0 * frame.width() * frame.height();
+    const double mse = squares / count;
+    return { mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse), differences / count };
+}
+
+liq_color liqColour(QRgb colour)
+{
+    return { uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)), 255 };
 }
 
 int writeBytes(void *context, const uint8_t *data, size_t count)
@@ -61,41 +133,71 @@ struct GifEncoder::Private
     QSize size;
     int loopCount = 0;
     QRegion flat;
-    QList<QRgb> flatColours;
-    bool flatCollected = false;
+    std::optional<QList<QRgb>> flatColours; // known after the first frame
     liq_attr *attr = liq_attr_create();
     liq_histogram *histogram = liq_histogram_create(attr);
-    liq_result *shared = nullptr;
-    Palette sharedPalette;
-    CGIF *gif = nullptr;
-    QByteArray bytes;
+    int framesInHistogram = 0;
+    // Every colour of every frame, while they fit in one palette.
+    std::optional<Palette> allColours = Palette();
+    liq_result *quantized = nullptr;
+    std::optional<Palette> shared;
+    // The same frames written twice, with unchanged pixels left transparent and without: on
+    // moving or dithered pictures the transparent pixels cost more than they save.
+    struct Writer
+    {
+        CGIF *gif = nullptr;
+        QByteArray bytes;
+        uint32_t flags = 0;
+    };
+    Writer writers[2] {
+        { nullptr, {}, CGIF_FRAME_GEN_USE_TRANSPARENCY | CGIF_FRAME_GEN_USE_DIFF_WINDOW },
+        { nullptr, {}, CGIF_FRAME_GEN_USE_DIFF_WINDOW }
+    };
+    bool started = false;
+    // A frame as it is written, while both writers write it on threads of their own.
+    struct Frame
+    {
+        std::vector<uint8_t> indices;
+        Palette palette;
+        bool ownPalette = false;
+        uint16_t delay = 0;
+    };
+    std::future<bool> writing[2];
+
+    bool waitForWriters()
+    {
+        bool written = true;
+        for (std::future<bool> &future : writing)
+            if (future.valid())
+                written = future.get() && written;
+        return written;
+    }
+
+    static bool add(Writer *writer, const std::shared_ptr<Frame> &frame)
+    {
+        CGIF_FrameConfig config {};
+        config.pImageData = frame->indices.data();
+        if (frame->ownPalette) {
+            config.attrFlags = CGIF_FRAME_ATTR_USE_LOCAL_TABLE;
+            config.pLocalPalette = frame->palette.rgb.data();
+            config.numLocalPaletteEntries = uint16_t(frame->palette.count());
+        }
+        config.genFlags = writer->flags;
+        config.delay = frame->delay;
+        return cgif_addframe(writer->gif, &config) == CGIF_OK;
+    }
     bool failed = false;
 
     ~Private()
     {
-        if (gif)
-            cgif_close(gif);
-        if (shared)
-            liq_result_destroy(shared);
+        waitForWriters();
+        for (Writer &writer : writers)
+            if (writer.gif)
+                cgif_close(writer.gif);
+        if (quantized)
+            liq_result_destroy(quantized);
         liq_histogram_destroy(histogram);
         liq_attr_destroy(attr);
-    }
-
-    void collectFlatColours(const QImage &frame)
-    {
-        flatCollected = true;
-        QSet<QRgb> colours;
-        for (const QRect &rect : flat) {
-            for (int y = rect.top(); y <= rect.bottom(); ++y) {
-                const auto *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
-                for (int x = rect.left(); x <= rect.right(); ++x) {
-                    colours.insert(line[x] | 0xff000000u);
-                    if (colours.size() > MaxFlatColours)
-                        return;
-                }
-            }
-        }
-        flatColours = colours.values();
     }
 
     // Maps the frame to the result's palette; false if that palette cannot show it well enough.
@@ -108,36 +210,68 @@ struct GifEncoder::Private
             return false;
         // The flat colours are in the palette as they are: every frame shows them exactly.
         const int width = size.width();
-        for (const QRect &rect : flat) {
-            for (int y = rect.top(); y <= rect.bottom(); ++y) {
-                const auto *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
-                for (int x = rect.left(); x <= rect.right(); ++x) {
-                    const auto found = palette.index.constFind(line[x] | 0xff000000u);
-                    if (found != palette.index.cend())
-                        indices[size_t(y) * width + x] = *found;
-                }
-            }
-        }
-        const Fidelity shown = fidelity(frame, indexedAsImage(indices, palette, size));
+        forEachColour(frame, flat, [&](int x, int y, QRgb colour) {
+            const auto found = palette.index.constFind(colour);
+            if (found != palette.index.cend())
+                indices[size_t(y) * width + x] = *found;
+            return true;
+        });
+        const Fidelity shown = fidelityOfIndexed(frame, indices, palette);
         return shown.psnr >= MinPsnr && shown.meanDifference <= MaxMeanDifference;
+    }
+
+    // A palette for a frame of more colours than a palette holds: the shared one if it serves,
+    // else one of its own, dithered only if that does not serve either.
+    bool quantize(const QImage &frame, std::vector<uint8_t> &indices, Palette &palette, bool *own)
+    {
+        const QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888);
+        liq_image *image
+            = liq_image_create_rgba(attr, rgba.constBits(), rgba.width(), rgba.height(), 0);
+        if (!image)
+            return false;
+        bool done = quantized && remap(quantized, image, frame, 0, indices, palette);
+        *own = !done;
+        liq_result *local = nullptr;
+        if (!done) {
+            for (const QRgb colour : flatColours.value_or(QList<QRgb>()))
+                liq_image_add_fixed_color(image, liqColour(colour));
+            done = liq_image_quantize(image, attr, &local) == LIQ_OK;
+            if (done && !remap(local, image, frame, 0, indices, palette))
+                remap(local, image, frame, 1.0f, indices, palette);
+        }
+        if (local)
+            liq_result_destroy(local);
+        liq_image_destroy(image);
+        return done;
     }
 
     bool start()
     {
-        if (liq_histogram_quantize(histogram, attr, &shared) != LIQ_OK)
-            return false;
-        sharedPalette = paletteOf(shared);
+        if (allColours) {
+            shared = std::move(allColours);
+        } else if (framesInHistogram > 0) {
+            if (liq_histogram_quantize(histogram, attr, &quantized) != LIQ_OK)
+                return false;
+            shared = paletteOf(quantized);
+        }
         CGIF_Config config {};
-        config.pGlobalPalette = sharedPalette.rgb.data();
-        config.numGlobalPaletteEntries = uint16_t(sharedPalette.rgb.size() / 3);
-        config.attrFlags = CGIF_ATTR_IS_ANIMATED | (loopCount == 0 ? CGIF_ATTR_NO_LOOP : 0);
+        if (shared) {
+            config.pGlobalPalette = shared->rgb.data();
+            config.numGlobalPaletteEntries = uint16_t(shared->count());
+        }
+        config.attrFlags = CGIF_ATTR_IS_ANIMATED | (loopCount == 0 ? CGIF_ATTR_NO_LOOP : 0)
+            | (shared ? 0 : CGIF_ATTR_NO_GLOBAL_TABLE);
         config.numLoops = loopCount > 0 ? uint16_t(qMin(loopCount, 0xffff)) : CGIF_INFINITE_LOOP;
         config.width = uint16_t(size.width());
         config.height = uint16_t(size.height());
         config.pWriteFn = writeBytes;
-        config.pContext = &bytes;
-        gif = cgif_newgif(&config);
-        return gif != nullptr;
+        started = true;
+        for (Writer &writer : writers) {
+            config.pContext = &writer.bytes;
+            if (!(writer.gif = cgif_newgif(&config)))
+                return false;
+        }
+        return true;
     }
 };
 
@@ -154,76 +288,81 @@ GifEncoder::~GifEncoder() = default;
 
 void GifEncoder::addToPalette(const QImage &frame)
 {
-    const QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888);
-    if (!d->flatCollected) {
-        d->collectFlatColours(frame.convertToFormat(QImage::Format_RGB32));
-        for (const QRgb colour : std::as_const(d->flatColours))
-            liq_histogram_add_fixed_color(
-                d->histogram,
-                liq_color { uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)), 255 },
-                0);
+    const QImage rgb = frame.convertToFormat(QImage::Format_RGB32);
+    if (!d->flatColours) {
+        const std::optional<Palette> flat = coloursOf(rgb, MaxFlatColours, d->flat);
+        d->flatColours = flat ? flat->index.keys() : QList<QRgb>();
+        for (const QRgb colour : std::as_const(*d->flatColours))
+            liq_histogram_add_fixed_color(d->histogram, liqColour(colour), 0);
     }
+    if (const std::optional<Palette> own = coloursOf(rgb, MaxColours)) {
+        // Shown in its own exact colours, it needs no share of the histogram.
+        if (d->allColours) {
+            for (auto colour = own->index.keyBegin(); colour != own->index.keyEnd(); ++colour)
+                if (!d->allColours->index.contains(*colour))
+                    d->allColours->add(*colour);
+            if (d->allColours->count() > MaxColours)
+                d->allColours.reset();
+        }
+        return;
+    }
+    d->allColours.reset();
+    const QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888);
     liq_image *image
         = liq_image_create_rgba(d->attr, rgba.constBits(), rgba.width(), rgba.height(), 0);
     if (!image || liq_histogram_add_image(d->histogram, d->attr, image) != LIQ_OK)
         d->failed = true;
+    else
+        ++d->framesInHistogram;
     if (image)
         liq_image_destroy(image);
 }
 
 bool GifEncoder::write(const QImage &frame, int delayMs)
 {
-    if (d->failed || frame.size() != d->size || (!d->gif && !d->start()))
-        return !(d->failed = true);
-    const QImage rgb = frame.convertToFormat(QImage::Format_RGB32);
-    const QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888);
-    liq_image *image
-        = liq_image_create_rgba(d->attr, rgba.constBits(), rgba.width(), rgba.height(), 0);
-    if (!image)
-        return !(d->failed = true);
-    std::vector<uint8_t> indices(size_t(d->size.width()) * d->size.height());
-    Palette palette;
-    bool own = false;
-    liq_result *local = nullptr;
-    if (!d->remap(d->shared, image, rgb, 0, indices, palette)) {
-        own = true;
-        for (const QRgb colour : std::as_const(d->flatColours))
-            liq_image_add_fixed_color(image,
-                                      liq_color { uchar(qRed(colour)), uchar(qGreen(colour)),
-                                                  uchar(qBlue(colour)), 255 });
-        if (liq_image_quantize(image, d->attr, &local) != LIQ_OK) {
-            liq_image_destroy(image);
-            return !(d->failed = true);
+    if (!d->failed && frame.size() == d->size && (d->started || d->start()))
+        d->failed = !writeFrame(frame.convertToFormat(QImage::Format_RGB32), delayMs);
+    else
+        d->failed = true;
+    return !d->failed;
+}
+
+// Maps the frame to its palette here, while the frame before is still being written.
+bool GifEncoder::writeFrame(const QImage &frame, int delayMs)
+{
+    auto written = std::make_shared<Private::Frame>();
+    written->indices.resize(size_t(d->size.width()) * d->size.height());
+    written->delay = uint16_t(qBound(0, int(std::lround(delayMs / 10.0)), 0xffff));
+    std::vector<uint8_t> &indices = written->indices;
+    // Exact colours wherever they fit in a palette: the shared one, or the frame's own.
+    if (!d->shared || !mapExactly(frame, *d->shared, indices)) {
+        if (std::optional<Palette> exact = coloursOf(frame, MaxColours)) {
+            written->ownPalette = true;
+            written->palette = std::move(*exact);
+            mapExactly(frame, written->palette, indices);
+        } else if (!d->quantize(frame, indices, written->palette, &written->ownPalette)) {
+            return false;
         }
-        // Dithering only where a palette of its own is not enough either.
-        if (!d->remap(local, image, rgb, 0, indices, palette))
-            d->remap(local, image, rgb, 1.0f, indices, palette);
     }
-    CGIF_FrameConfig config {};
-    config.pImageData = indices.data();
-    if (own) {
-        config.attrFlags = CGIF_FRAME_ATTR_USE_LOCAL_TABLE;
-        config.pLocalPalette = palette.rgb.data();
-        config.numLocalPaletteEntries = uint16_t(palette.rgb.size() / 3);
-    }
-    config.genFlags = CGIF_FRAME_GEN_USE_TRANSPARENCY | CGIF_FRAME_GEN_USE_DIFF_WINDOW;
-    config.delay = uint16_t(qBound(0, int(std::lround(delayMs / 10.0)), 0xffff));
-    const bool written = cgif_addframe(d->gif, &config) == CGIF_OK;
-    if (local)
-        liq_result_destroy(local);
-    liq_image_destroy(image);
-    return written || !(d->failed = true);
+    if (!d->waitForWriters())
+        return false;
+    for (int i = 0; i < 2; ++i)
+        d->writing[i] = std::async(std::launch::async, &Private::add, &d->writers[i], written);
+    return true;
 }
 
 QByteArray GifEncoder::finish()
 {
-    if (!d->gif)
-        return {};
-    const bool closed = cgif_close(d->gif) == CGIF_OK;
-    d->gif = nullptr;
+    bool closed = d->started && d->waitForWriters();
+    for (Private::Writer &writer : d->writers) {
+        if (writer.gif)
+            closed = cgif_close(writer.gif) == CGIF_OK && closed;
+        writer.gif = nullptr;
+    }
     if (!closed || d->failed)
         return {};
-    return std::move(d->bytes);
+    QByteArray &a = d->writers[0].bytes, &b = d->writers[1].bytes;
+    return std::move(a.size() <= b.size() ? a : b);
 }
 
 GifEncoder::Fidelity GifEncoder::fidelity(const QImage &a, const QImage &b, const QRegion &where)

@@ -9,11 +9,14 @@
 
 namespace pictures {
 
-// Writes an animated GIF of same-sized opaque frames, in two passes over them: the first adds
-// every frame to one colour histogram, the second maps each frame to the palette made from it
-// and writes it. A frame the shared palette would show badly gets a palette of its own, and is
-// dithered only if that is not enough either. Pixels that do not change from the previous frame
-// are left transparent and only the changed rectangle is written. Safe on any thread.
+// Writes an animated GIF of same-sized opaque frames, in two passes over them: the first learns
+// their colours, the second maps each frame to a palette and writes it. Frames keep their exact
+// colours wherever a palette holds them all: one palette shared by every frame when it can,
+// else the frame's own. Frames of more colours than that share one palette made (by
+// libimagequant) from a histogram of all of them; a frame that palette would show badly gets one
+// of its own, dithered only if that is not enough either. Pixels that do not change from the
+// previous frame are left transparent and only the changed rectangle is written. Safe on any
+// thread.
 class GifEncoder
 {
 public:
@@ -42,6 +45,8 @@ public:
     static Fidelity fidelity(const QImage &a, const QImage &b, const QRegion &where = {});
 
 private:
+    bool writeFrame(const QImage &frame, int delayMs);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

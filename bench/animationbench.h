@@ -1,0 +1,10 @@
+#pragma once
+
+namespace bench {
+
+// Animated captions, 12 and 150 frames: press to the animated composite playing, beside a still
+// caption's press to composite; then the composite's bytes, fidelity and encoding time beside
+// gifsicle -O3 and FFmpeg's palettegen/paletteuse given the same frames. Prints its own tables.
+void printAnimationTables(int runs);
+
+} // namespace bench
