@@ -11,6 +11,7 @@
 #include "support/desktop.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QTest>
@@ -79,16 +80,36 @@ private:
 };
 
 // The same work with plain widgets: hide a cover, pop a window up, wait for the screen, read
-// it on a thread, encode a JPEG, show it in the cover.
-// One read of the screen, or of the window where the screen cannot be read, with no wait for
-// a compositing manager.
-QImage readOnce(const platform::CaptureScene &scene)
+// it on a thread until it shows the pop-up, encode a JPEG, show it in the cover and hide the
+// pop-up. The screen is read until the pop-up's part of the area shows the pop-up's own pixels
+// (at once without a compositing manager); where the screen cannot be read (rootless Xwayland),
+// the window is read once.
+QImage readUntilShown(const platform::CaptureScene &scene)
 {
     const platform::XConnection x;
+    const QDeadlineTimer deadline(caption::CaptionComposer::MaxScreenWaitMs);
     const QPoint onRoot
         = x.translate(scene.window, x.root(), scene.area.topLeft()).value_or(QPoint());
-    const QImage screen = x.read(x.root(), QRect(onRoot, scene.area.size()));
-    return screen.isNull() ? x.read(scene.window, scene.area) : screen;
+    const QRect area(onRoot, scene.area.size());
+    const QPoint popupAt = x.translate(scene.overlay, x.root(), QPoint()).value_or(QPoint());
+    const QImage popup
+        = x.read(scene.overlay, QRect(QPoint(), x.shape(scene.overlay).boundingRect().size()));
+    const QRect overlap = QRect(popupAt, popup.size()) & area;
+    for (;;) {
+        const QImage screen = x.read(x.root(), area);
+        if (screen.isNull())
+            return x.read(scene.window, scene.area);
+        bool shown = true;
+        for (int y = overlap.top(); shown && y <= overlap.bottom(); ++y) {
+            const auto *s = reinterpret_cast<const QRgb *>(screen.constScanLine(y - area.top()));
+            const auto *p = reinterpret_cast<const QRgb *>(popup.constScanLine(y - popupAt.y()));
+            for (int px = overlap.left(); shown && px <= overlap.right(); ++px)
+                shown = ((s[px - area.left()] ^ p[px - popupAt.x()]) & 0x00ffffffu) == 0;
+        }
+        if (shown || deadline.hasExpired())
+            return screen;
+        QThread::msleep(4);
+    }
 }
 
 class FloorScene
@@ -121,15 +142,16 @@ public:
             new platform::PaintWait(
                 { m_picture, &m_popup }, 500,
                 [this, done] {
-                    const platform::CaptureScene scene = platform::sceneOf(m_picture, nullptr);
+                    const platform::CaptureScene scene = platform::sceneOf(m_picture, &m_popup);
                     QThread *worker = QThread::create([this, scene, done] {
                         QByteArray jpeg;
                         QBuffer buffer(&jpeg);
                         buffer.open(QIODevice::WriteOnly);
-                        readOnce(scene).save(&buffer, "JPG", 95);
+                        readUntilShown(scene).save(&buffer, "JPG", 95);
                         QMetaObject::invokeMethod(m_cover, [this, jpeg, done] {
                             m_cover->setPixmap(QPixmap::fromImage(QImage::fromData(jpeg)));
                             m_cover->show();
+                            m_popup.hide();
                             new platform::PaintWait({ m_cover }, 1000, done, m_cover);
                         });
                     });

@@ -47,22 +47,31 @@ QSize BalloonTip::bodySize() const
 
 void BalloonTip::popUp(QPoint screenPoint, const QString &text, bool closeOnClick)
 {
-    m_text = text;
-    m_shownPlacement = m_placement;
     m_closeOnClick = closeOnClick;
-    m_document.setHtml(captionHtml(text));
-    m_document.setTextWidth(MaxTextWidth);
-    m_document.setTextWidth(std::ceil(m_document.idealWidth()));
-
-    const BalloonShape outline = shape();
     m_tipPosition = screenPoint;
-    // A compositing manager can keep showing a window at the size it had when last mapped if
-    // it was resized while hidden; a hidden balloon comes back as a new window instead.
-    if (!isVisible() && testAttribute(Qt::WA_WState_Created))
-        destroy();
-    setFixedSize(outline.size());
-    setMask(outline.region());
-    move(screenPoint - outline.tip());
+    // The same text in the same placement keeps its layout, outline and drawing.
+    if (text != m_text || m_placement != m_shownPlacement || m_document.isEmpty()) {
+        m_text = text;
+        m_shownPlacement = m_placement;
+        m_document.setHtml(captionHtml(text));
+        m_document.setTextWidth(MaxTextWidth);
+        m_document.setTextWidth(std::ceil(m_document.idealWidth()));
+        const BalloonShape outline = shape();
+        // A compositing manager can keep showing a window at the size (or shape) it had when
+        // last mapped if it changed while hidden; a hidden balloon that changes comes back as
+        // a new window instead.
+        if (outline.region() != m_rim && !isVisible() && testAttribute(Qt::WA_WState_Created))
+            destroy();
+        m_rim = outline.region();
+        m_innerRim = shrunk(m_rim);
+        m_fill = shrunk(m_innerRim);
+        m_body = outline.bodyRect();
+        m_tip = outline.tip();
+        m_drawn = QPixmap();
+        setFixedSize(outline.size());
+        setMask(m_rim);
+    }
+    move(screenPoint - m_tip);
     show();
     raise();
     update();
@@ -70,25 +79,32 @@ void BalloonTip::popUp(QPoint screenPoint, const QString &text, bool closeOnClic
 
 void BalloonTip::paintEvent(QPaintEvent *)
 {
-    const BalloonShape outline = shape();
-    const QRegion rim = outline.region();
-    const QRegion inner = shrunk(rim);
-    const QRegion fill = shrunk(inner);
+    const qreal ratio = devicePixelRatioF();
+    if (m_drawn.isNull() || m_drawn.devicePixelRatio() != ratio) {
+        m_drawn = QPixmap((QSizeF(size()) * ratio).toSize());
+        m_drawn.setDevicePixelRatio(ratio);
+        m_drawn.fill(outerRimColor());
+        QPainter painter(&m_drawn);
+        draw(painter);
+    }
+    QPainter(this).drawPixmap(0, 0, m_drawn);
+}
 
-    QPainter painter(this);
-    painter.setClipRegion(rim);
+void BalloonTip::draw(QPainter &painter) const
+{
+    painter.setClipRegion(m_rim);
     painter.fillRect(rect(), outerRimColor());
-    painter.setClipRegion(inner);
+    painter.setClipRegion(m_innerRim);
     painter.fillRect(rect(), innerRimColor());
-    painter.setClipRegion(fill);
+    painter.setClipRegion(m_fill);
     painter.fillRect(rect(), fillColor());
 
-    const QRect body = outline.bodyRect();
     painter.setPen(glossColor());
     const int radius = BalloonShape::CornerRadius;
-    painter.drawLine(body.left() + radius, body.top() + 3, body.right() - radius, body.top() + 3);
+    painter.drawLine(m_body.left() + radius, m_body.top() + 3, m_body.right() - radius,
+                     m_body.top() + 3);
 
-    painter.translate(body.topLeft() + QPoint(Padding, Padding));
+    painter.translate(m_body.topLeft() + QPoint(Padding, Padding));
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, Qt::black);
     m_document.documentLayout()->draw(&painter, context);

@@ -3,6 +3,7 @@
 #include "caption/balloonshape.h"
 
 #include <QColor>
+#include <QPixmap>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -45,6 +46,7 @@ protected:
 
 private:
     QSize bodySize() const;
+    void draw(QPainter &painter) const;
 
     QTextDocument m_document;
     QString m_text;
@@ -52,6 +54,11 @@ private:
     TailPlacement m_placement = DefaultPlacement;
     TailPlacement m_shownPlacement = DefaultPlacement;
     bool m_closeOnClick = true;
+    // The shown outline's rim, the rim within it and the fill, kept for painting.
+    QRegion m_rim, m_innerRim, m_fill;
+    QRect m_body;
+    QPoint m_tip;
+    QPixmap m_drawn; // the balloon as last drawn, shown again while it does not change
 };
 
 } // namespace caption

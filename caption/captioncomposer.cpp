@@ -116,6 +116,7 @@ void CaptionComposer::startCapture(int balloonGeneration)
     platform::CapturedArea shown;
     if (m_readScreen) {
         scene = platform::sceneOf(picture, m_controls.balloon);
+        scene.wantsForeground = animation.has_value();
         if (animation)
             animation->offset = QPointF(picture->mapTo(picture->window(), QPoint())) * ratio
                 - QPointF(scene.area.topLeft());

@@ -91,6 +91,45 @@ std::optional<WindowsView> readWindows(const XConnection &x, const CaptureScene 
     return view;
 }
 
+// Where windows lie over the area, the overlay's shape among them, in area coordinates.
+QRegion foregroundOf(const XConnection &x, const CaptureScene &scene, QPoint areaOnRoot)
+{
+    const QRect area(QPoint(), scene.area.size());
+    QRegion foreground = x.windowsAbove(scene.window, scene.overlay).translated(-areaOnRoot) & area;
+    if (scene.overlay) {
+        if (const std::optional<QPoint> at = x.translate(scene.overlay, scene.window, {}))
+            foreground += x.shape(scene.overlay).translated(*at - scene.area.topLeft()) & area;
+    }
+    return foreground;
+}
+
+// Without a compositing manager the windows draw into the screen itself: one read of it is what
+// they show. Nothing when the screen cannot be read.
+std::optional<CapturedArea> readScreen(const XConnection &x, const CaptureScene &scene)
+{
+    const std::optional<QPoint> origin = x.translate(scene.window, x.root(), scene.area.topLeft());
+    if (!origin)
+        return std::nullopt;
+    const QRect onScreen = QRect(*origin, scene.area.size()) & x.screenRect();
+    const QImage screen = x.read(x.root(), onScreen);
+    if (screen.isNull() && !onScreen.isEmpty())
+        return std::nullopt;
+    CapturedArea captured;
+    if (onScreen.size() == scene.area.size()) {
+        captured.image = screen;
+    } else {
+        captured.image = QImage(scene.area.size(), QImage::Format_RGB32);
+        captured.image.fill(Qt::black);
+        QPainter painter(&captured.image);
+        if (!scene.rendered.isNull())
+            painter.drawImage(0, 0, scene.rendered);
+        painter.drawImage(onScreen.topLeft() - *origin, screen);
+    }
+    if (scene.wantsForeground)
+        captured.foreground = foregroundOf(x, scene, *origin);
+    return captured;
+}
+
 // A region of logical pixels in device pixels: every device pixel any part of it covers.
 QRegion scaled(const QRegion &region, qreal ratio)
 {
@@ -158,13 +197,18 @@ CapturedArea captureScene(const CaptureScene &scene, int maxWaitMs)
     if (!x.isConnected() || scene.area.isEmpty())
         return {};
     const QDeadlineTimer deadline(maxWaitMs);
-    const QRegion covered = x.windowsAbove(scene.window, scene.overlay);
+    if (!x.hasCompositingManager()) {
+        if (std::optional<CapturedArea> read = readScreen(x, scene))
+            return *read;
+    }
+    // The windows' own pixels are exact at once; only the screen lags behind them.
+    const std::optional<WindowsView> view
+        = readWindows(x, scene, x.windowsAbove(scene.window, scene.overlay));
+    if (!view)
+        return {};
+    if (view->onScreen.isEmpty())
+        return { view->image, view->foreground };
     for (;;) {
-        const std::optional<WindowsView> view = readWindows(x, scene, covered);
-        if (!view)
-            return {};
-        if (view->onScreen.isEmpty())
-            return { view->image, view->foreground };
         const QImage screen = x.read(x.root(), view->onScreen.translated(view->areaOnRoot));
         // Rootless Xwayland keeps no screen image: the windows' own pixels are what it shows.
         if (screen.isNull())

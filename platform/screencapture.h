@@ -18,6 +18,8 @@ struct CaptureScene
     // The area as the program draws it (see renderAsShown()), for the parts that lie off the
     // screen, which the screen cannot show; null when the whole area is on the screen.
     QImage rendered;
+    // Whether the capture must tell which of its pixels are windows over the area.
+    bool wantsForeground = false;
 };
 
 // An area as the screen showed it, in device pixels.
@@ -43,11 +45,11 @@ void syncWithWindowSystem();
 CaptureScene sceneOf(QWidget *area, QWidget *overlay);
 
 // The scene's area as the screen shows it, windows over it included, in device pixels, on a
-// connection of its own: safe on any thread. A compositing manager draws the screen on its own
-// schedule, so the screen is read again until it shows what the windows themselves hold, for at
-// most maxWaitMs. Where the screen cannot be read (rootless Xwayland), or has not caught up by
-// then, the area is composed from the windows' own contents. Parts off the screen are taken from
-// the scene's drawing.
+// connection of its own: safe on any thread. Without a compositing manager one read of the
+// screen is the capture. A compositing manager draws the screen on its own schedule, so the
+// screen is read again until it shows what the windows themselves hold, for at most maxWaitMs.
+// Where the screen cannot be read (rootless Xwayland), or has not caught up by then, the area is
+// composed from the windows' own contents. Parts off the screen are taken from the scene's drawing.
 CapturedArea captureScene(const CaptureScene &scene, int maxWaitMs);
 
 // For platforms whose windows cannot be read: the widget as it shows now, its visible children

@@ -1,5 +1,6 @@
 #include "platform/xconnection.h"
 
+#include <QByteArray>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/shape.h>
@@ -104,6 +105,23 @@ bool XConnection::hasExtension(const char *name) const
         d->connection, xcb_query_extension(d->connection, uint16_t(std::strlen(name)), name),
         nullptr));
     return reply && reply->present;
+}
+
+bool XConnection::hasCompositingManager() const
+{
+    xcb_connection_t *c = d->connection;
+    int screenNumber = 0;
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+         it.rem && it.data != d->screen; xcb_screen_next(&it))
+        ++screenNumber;
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber);
+    XReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    XReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
+    return owner && owner->owner != XCB_NONE;
 }
 
 bool XConnection::isViewable(uint32_t window) const

@@ -39,6 +39,9 @@ public:
     // Whether the root window holds no pixels, as on rootless Xwayland, the X server of a
     // Wayland session.
     bool isRootless() const;
+    // Whether a compositing manager draws the screen (it owns _NET_WM_CM_Sn): without one, the
+    // windows draw into the screen itself and a read of the screen is what they hold.
+    bool hasCompositingManager() const;
     // Whether the window is mapped, and so are all its ancestors.
     bool isViewable(uint32_t window) const;
     // Where a point of one window lies in another (the root included); nothing if either is gone.
