@@ -1,6 +1,7 @@
 #include "pictures/gifencoder.h"
 
-#include <QSet>
+#include "pictures/gifpalette.h"
+
 #include <cgif.h>
 #include <cmath>
 #include <future>
@@ -17,101 +18,13 @@ constexpr int MaxColours = 255;
 // More colours than this in the flat area are no longer a few flat colours.
 constexpr int MaxFlatColours = 64;
 
-struct Palette
-{
-    std::vector<uint8_t> rgb;
-    QHash<QRgb, uint8_t> index;
-
-    int count() const { return int(rgb.size() / 3); }
-    void add(QRgb colour)
-    {
-        index.insert(colour, uint8_t(count()));
-        rgb.insert(rgb.end(), { uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)) });
-    }
-};
-
-Palette paletteOf(liq_result *result)
+GifPalette paletteOf(liq_result *result)
 {
     const liq_palette *liq = liq_get_palette(result);
-    Palette palette;
+    GifPalette palette;
     for (unsigned i = 0; i < liq->count; ++i)
         palette.add(qRgb(liq->entries[i].r, liq->entries[i].g, liq->entries[i].b));
     return palette;
-}
-
-// Calls visit with every pixel of an RGB32 image in the region (the whole image if empty),
-// skipping repeats of the pixel before; stops when visit returns false.
-template<typename Visit> void forEachColour(const QImage &image, const QRegion &where, Visit visit)
-{
-    const QRegion region = where.isEmpty() ? QRegion(image.rect()) : where;
-    for (const QRect &rect : region) {
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            QRgb last = ~line[rect.left()];
-            for (int x = rect.left(); x <= rect.right(); ++x) {
-                if (line[x] != last && !visit(x, y, (last = line[x]) | 0xff000000u))
-                    return;
-            }
-        }
-    }
-}
-
-// The image's own colours, when there are few enough for a palette.
-std::optional<Palette> coloursOf(const QImage &image, int most, const QRegion &where = {})
-{
-    Palette palette;
-    forEachColour(image, where, [&](int, int, QRgb colour) {
-        if (!palette.index.contains(colour))
-            palette.add(colour);
-        return palette.count() <= most;
-    });
-    if (palette.count() > most)
-        return std::nullopt;
-    return palette;
-}
-
-// Every pixel as the index of its exact colour; false if one is not in the palette.
-bool mapExactly(const QImage &image, const Palette &palette, std::vector<uint8_t> &indices)
-{
-    const int width = image.width();
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        QRgb last = ~line[0];
-        uint8_t index = 0;
-        for (int x = 0; x < width; ++x) {
-            if (line[x] != last) {
-                const auto found = palette.index.constFind((last = line[x]) | 0xff000000u);
-                if (found == palette.index.cend())
-                    return false;
-                index = *found;
-            }
-            indices[size_t(y) * width + x] = index;
-        }
-    }
-    return true;
-}
-
-// How well the indexed pixels show the frame: the squared and absolute differences' means.
-GifEncoder::Fidelity fidelityOfIndexed(const QImage &frame, const std::vector<uint8_t> &indices,
-                                       const Palette &palette)
-{
-    double squares = 0, differences = 0;
-    const uint8_t *index = indices.data();
-    for (int y = 0; y < frame.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
-        for (int x = 0; x < frame.width(); ++x, ++index) {
-            const uint8_t *c = &palette.rgb[3 * *index];
-            const int diffs[]
-                = { qRed(line[x]) - c[0], qGreen(line[x]) - c[1], qBlue(line[x]) - c[2] };
-            for (const int diff : diffs) {
-                squares += diff * diff;
-                differences += std::abs(diff);
-            }
-        }
-    }
-    const double count = 3.0 * frame.width() * frame.height();
-    const double mse = squares / count;
-    return { mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse), differences / count };
 }
 
 liq_color liqColour(QRgb colour)
@@ -138,9 +51,9 @@ struct GifEncoder::Private
     liq_histogram *histogram = liq_histogram_create(attr);
     int framesInHistogram = 0;
     // Every colour of every frame, while they fit in one palette.
-    std::optional<Palette> allColours = Palette();
+    std::optional<GifPalette> allColours = GifPalette();
     liq_result *quantized = nullptr;
-    std::optional<Palette> shared;
+    std::optional<GifPalette> shared;
     // The same frames written twice, with unchanged pixels left transparent and without: on
     // moving or dithered pictures the transparent pixels cost more than they save.
     struct Writer
@@ -158,7 +71,7 @@ struct GifEncoder::Private
     struct Frame
     {
         std::vector<uint8_t> indices;
-        Palette palette;
+        GifPalette palette;
         bool ownPalette = false;
         uint16_t delay = 0;
     };
@@ -179,7 +92,7 @@ struct GifEncoder::Private
         config.pImageData = frame->indices.data();
         if (frame->ownPalette) {
             config.attrFlags = CGIF_FRAME_ATTR_USE_LOCAL_TABLE;
-            config.pLocalPalette = frame->palette.rgb.data();
+            config.pLocalPalette = frame->palette.rgb();
             config.numLocalPaletteEntries = uint16_t(frame->palette.count());
         }
         config.genFlags = writer->flags;
@@ -202,27 +115,22 @@ struct GifEncoder::Private
 
     // Maps the frame to the result's palette; false if that palette cannot show it well enough.
     bool remap(liq_result *result, liq_image *image, const QImage &frame, float dithering,
-               std::vector<uint8_t> &indices, Palette &palette) const
+               std::vector<uint8_t> &indices, GifPalette &palette) const
     {
         palette = paletteOf(result);
         liq_set_dithering_level(result, dithering);
         if (liq_write_remapped_image(result, image, indices.data(), indices.size()) != LIQ_OK)
             return false;
         // The flat colours are in the palette as they are: every frame shows them exactly.
-        const int width = size.width();
-        forEachColour(frame, flat, [&](int x, int y, QRgb colour) {
-            const auto found = palette.index.constFind(colour);
-            if (found != palette.index.cend())
-                indices[size_t(y) * width + x] = *found;
-            return true;
-        });
-        const Fidelity shown = fidelityOfIndexed(frame, indices, palette);
-        return shown.psnr >= MinPsnr && shown.meanDifference <= MaxMeanDifference;
+        palette.keepExact(frame, flat, indices);
+        const auto [psnr, meanDifference] = palette.fidelity(frame, indices);
+        return psnr >= MinPsnr && meanDifference <= MaxMeanDifference;
     }
 
     // A palette for a frame of more colours than a palette holds: the shared one if it serves,
     // else one of its own, dithered only if that does not serve either.
-    bool quantize(const QImage &frame, std::vector<uint8_t> &indices, Palette &palette, bool *own)
+    bool quantize(const QImage &frame, std::vector<uint8_t> &indices, GifPalette &palette,
+                  bool *own)
     {
         const QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888);
         liq_image *image
@@ -256,7 +164,7 @@ struct GifEncoder::Private
         }
         CGIF_Config config {};
         if (shared) {
-            config.pGlobalPalette = shared->rgb.data();
+            config.pGlobalPalette = shared->rgb();
             config.numGlobalPaletteEntries = uint16_t(shared->count());
         }
         config.attrFlags = CGIF_ATTR_IS_ANIMATED | (loopCount == 0 ? CGIF_ATTR_NO_LOOP : 0)
@@ -290,19 +198,23 @@ void GifEncoder::addToPalette(const QImage &frame)
 {
     const QImage rgb = frame.convertToFormat(QImage::Format_RGB32);
     if (!d->flatColours) {
-        const std::optional<Palette> flat = coloursOf(rgb, MaxFlatColours, d->flat);
-        d->flatColours = flat ? flat->index.keys() : QList<QRgb>();
+        const std::optional<GifPalette> flat = GifPalette::coloursOf(rgb, MaxFlatColours, d->flat);
+        d->flatColours = flat ? flat->colours() : QList<QRgb>();
         for (const QRgb colour : std::as_const(*d->flatColours))
             liq_histogram_add_fixed_color(d->histogram, liqColour(colour), 0);
     }
-    if (const std::optional<Palette> own = coloursOf(rgb, MaxColours)) {
+    if (const std::optional<GifPalette> own = GifPalette::coloursOf(rgb, MaxColours)) {
         // Shown in its own exact colours, it needs no share of the histogram.
         if (d->allColours) {
-            for (auto colour = own->index.keyBegin(); colour != own->index.keyEnd(); ++colour)
-                if (!d->allColours->index.contains(*colour))
-                    d->allColours->add(*colour);
-            if (d->allColours->count() > MaxColours)
-                d->allColours.reset();
+            for (const QRgb colour : own->colours()) {
+                if (d->allColours->contains(colour))
+                    continue;
+                if (d->allColours->count() == MaxColours) {
+                    d->allColours.reset();
+                    break;
+                }
+                d->allColours->add(colour);
+            }
         }
         return;
     }
@@ -335,11 +247,11 @@ bool GifEncoder::writeFrame(const QImage &frame, int delayMs)
     written->delay = uint16_t(qBound(0, int(std::lround(delayMs / 10.0)), 0xffff));
     std::vector<uint8_t> &indices = written->indices;
     // Exact colours wherever they fit in a palette: the shared one, or the frame's own.
-    if (!d->shared || !mapExactly(frame, *d->shared, indices)) {
-        if (std::optional<Palette> exact = coloursOf(frame, MaxColours)) {
+    if (!d->shared || !d->shared->mapExactly(frame, indices)) {
+        if (std::optional<GifPalette> exact = GifPalette::coloursOf(frame, MaxColours)) {
             written->ownPalette = true;
             written->palette = std::move(*exact);
-            mapExactly(frame, written->palette, indices);
+            written->palette.mapExactly(frame, indices);
         } else if (!d->quantize(frame, indices, written->palette, &written->ownPalette)) {
             return false;
         }

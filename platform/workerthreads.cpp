@@ -1,7 +1,5 @@
 #include "platform/workerthreads.h"
 
-#include <QThread>
-
 namespace platform {
 
 WorkerThreads::WorkerThreads(QObject *parent)
@@ -11,26 +9,27 @@ WorkerThreads::WorkerThreads(QObject *parent)
 
 WorkerThreads::~WorkerThreads()
 {
-    for (QThread *thread : std::as_const(m_threads)) {
-        thread->wait();
-        delete thread;
-    }
+    for (auto &[id, thread] : m_threads)
+        thread.join();
 }
 
 void WorkerThreads::start(std::function<void()> work)
 {
-    QThread *thread = QThread::create(std::move(work));
-    m_threads << thread;
-    connect(thread, &QThread::finished, this, [this, thread] { reap(thread); });
-    thread->start();
+    const quint64 id = m_nextId++;
+    m_threads.emplace(id, std::thread([this, id, work = std::move(work)] {
+                          work();
+                          QMetaObject::invokeMethod(
+                              this, [this, id] { reap(id); }, Qt::QueuedConnection);
+                      }));
 }
 
-void WorkerThreads::reap(QThread *thread)
+void WorkerThreads::reap(quint64 id)
 {
-    if (m_threads.removeOne(thread)) {
-        thread->wait();
-        delete thread;
-    }
+    const auto found = m_threads.find(id);
+    if (found == m_threads.end())
+        return;
+    found->second.join();
+    m_threads.erase(found);
 }
 
 } // namespace platform

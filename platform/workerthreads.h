@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QList>
 #include <QObject>
 #include <functional>
-
-class QThread;
+#include <map>
+#include <thread>
 
 namespace platform {
 
-// Runs each job on a new thread of its own. Threads that have finished are reaped from the
-// event loop; the destructor waits for those still running, so no thread outlives what it uses.
+// Runs each job on a new thread of its own. Threads that have finished are joined from the
+// event loop; the destructor joins those still running, so no thread outlives what it uses.
 class WorkerThreads : public QObject
 {
     Q_OBJECT
@@ -21,9 +20,11 @@ public:
     int count() const { return int(m_threads.size()); }
 
 private:
-    void reap(QThread *thread);
+    void reap(quint64 id);
 
-    QList<QThread *> m_threads;
+    // Joinable threads: once joined, a thread has ended for good, not merely finished its job.
+    std::map<quint64, std::thread> m_threads;
+    quint64 m_nextId = 0;
 };
 
 } // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QRegion>
+#include <optional>
+#include <vector>
+
+namespace pictures {
+
+// A GIF colour table: at most 256 colours, each with its index, and frames mapped to it.
+class GifPalette
+{
+public:
+    int count() const { return int(m_rgb.size() / 3); }
+    // Red, green and blue of each entry in turn, as GIF writes them.
+    uint8_t *rgb() { return m_rgb.data(); }
+    bool contains(QRgb colour) const { return m_index.contains(colour | 0xff000000u); }
+    QList<QRgb> colours() const { return m_index.keys(); }
+    void add(QRgb colour);
+
+    // The image's (RGB32) own colours within the region (all of it if empty), when there are
+    // no more than most.
+    static std::optional<GifPalette> coloursOf(const QImage &image, int most,
+                                               const QRegion &where = {});
+
+    // Every pixel as the index of its exact colour; false if one is not in the palette.
+    bool mapExactly(const QImage &image, std::vector<uint8_t> &indices) const;
+    // Pixels in the region whose colour the palette holds get that colour's index.
+    void keepExact(const QImage &image, const QRegion &where, std::vector<uint8_t> &indices) const;
+
+    // How closely the indexed pixels show the image: PSNR and mean absolute difference in RGB.
+    std::pair<double, double> fidelity(const QImage &image,
+                                       const std::vector<uint8_t> &indices) const;
+
+private:
+    std::vector<uint8_t> m_rgb;
+    QHash<QRgb, uint8_t> m_index;
+};
+
+} // namespace pictures
