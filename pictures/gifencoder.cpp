@@ -76,6 +76,15 @@ struct GifEncoder::Private
         uint16_t delay = 0;
     };
     std::future<bool> writing[2];
+    std::future<void> learning;
+
+    void waitForPalette()
+    {
+        if (learning.valid())
+            learning.get();
+    }
+    // Adds the frame's colours to what is known of all frames.
+    void learn(const QImage &frame);
 
     bool waitForWriters()
     {
@@ -103,6 +112,7 @@ struct GifEncoder::Private
 
     ~Private()
     {
+        waitForPalette();
         waitForWriters();
         for (Writer &writer : writers)
             if (writer.gif)
@@ -194,44 +204,52 @@ GifEncoder::GifEncoder(QSize size, int loopCount, const QRegion &flat)
 
 GifEncoder::~GifEncoder() = default;
 
-void GifEncoder::addToPalette(const QImage &frame)
+void GifEncoder::Private::learn(const QImage &frame)
 {
     const QImage rgb = frame.convertToFormat(QImage::Format_RGB32);
-    if (!d->flatColours) {
-        const std::optional<GifPalette> flat = GifPalette::coloursOf(rgb, MaxFlatColours, d->flat);
-        d->flatColours = flat ? flat->colours() : QList<QRgb>();
-        for (const QRgb colour : std::as_const(*d->flatColours))
-            liq_histogram_add_fixed_color(d->histogram, liqColour(colour), 0);
+    if (!flatColours) {
+        const std::optional<GifPalette> inFlat = GifPalette::coloursOf(rgb, MaxFlatColours, flat);
+        flatColours = inFlat ? inFlat->colours() : QList<QRgb>();
+        for (const QRgb colour : std::as_const(*flatColours))
+            liq_histogram_add_fixed_color(histogram, liqColour(colour), 0);
     }
     if (const std::optional<GifPalette> own = GifPalette::coloursOf(rgb, MaxColours)) {
         // Shown in its own exact colours, it needs no share of the histogram.
-        if (d->allColours) {
+        if (allColours) {
             for (const QRgb colour : own->colours()) {
-                if (d->allColours->contains(colour))
+                if (allColours->contains(colour))
                     continue;
-                if (d->allColours->count() == MaxColours) {
-                    d->allColours.reset();
+                if (allColours->count() == MaxColours) {
+                    allColours.reset();
                     break;
                 }
-                d->allColours->add(colour);
+                allColours->add(colour);
             }
         }
         return;
     }
-    d->allColours.reset();
+    allColours.reset();
     const QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888);
     liq_image *image
-        = liq_image_create_rgba(d->attr, rgba.constBits(), rgba.width(), rgba.height(), 0);
-    if (!image || liq_histogram_add_image(d->histogram, d->attr, image) != LIQ_OK)
-        d->failed = true;
+        = liq_image_create_rgba(attr, rgba.constBits(), rgba.width(), rgba.height(), 0);
+    if (!image || liq_histogram_add_image(histogram, attr, image) != LIQ_OK)
+        failed = true;
     else
-        ++d->framesInHistogram;
+        ++framesInHistogram;
     if (image)
         liq_image_destroy(image);
 }
 
+// Learned on a thread of its own while the next frame is made; one frame at a time.
+void GifEncoder::addToPalette(const QImage &frame)
+{
+    d->waitForPalette();
+    d->learning = std::async(std::launch::async, &Private::learn, d.get(), frame);
+}
+
 bool GifEncoder::write(const QImage &frame, int delayMs)
 {
+    d->waitForPalette();
     if (!d->failed && frame.size() == d->size && (d->started || d->start()))
         d->failed = !writeFrame(frame.convertToFormat(QImage::Format_RGB32), delayMs);
     else
