@@ -67,6 +67,7 @@ struct GifEncoder::Private
         { nullptr, {}, CGIF_FRAME_GEN_USE_DIFF_WINDOW }
     };
     bool started = false;
+    bool failed = false;
     // A frame as it is written, while both writers write it on threads of their own.
     struct Frame
     {
@@ -108,7 +109,6 @@ struct GifEncoder::Private
         config.delay = frame->delay;
         return cgif_addframe(writer->gif, &config) == CGIF_OK;
     }
-    bool failed = false;
 
     ~Private()
     {
