@@ -4,6 +4,7 @@
 #include "pictures/gifencoder.h"
 #include "pictures/picturebox.h"
 #include "pictures/picturefiles.h"
+#include "platform/screencapture.h"
 #include "support/balloonpoints.h"
 #include "support/editorfixture.h"
 #include "support/files.h"
@@ -134,6 +135,29 @@ void tst_AnimatedCaption::captionOnEveryFrame()
     auto *picture = m_editor->control<PictureBox>("图片框1");
     auto *cover = m_editor->control<PictureBox>("图片框2");
     QVERIFY(picture->isAnimated());
+
+    // Each source frame as the box paints it, where the window holds the box.
+    const qreal ratio = picture->devicePixelRatioF();
+    const QPointF offset = QPointF(picture->mapTo(picture->window(), QPoint())) * ratio;
+    const QPointF fraction = offset - offset.toPoint();
+    QList<QImage> expected;
+    for (const QImage &frame : source.frames)
+        expected << picture->layout().painted(frame, picture->palette().window().color(), fraction);
+    // So the screen shows the box: the cover, which plays the same animation where the picture
+    // lies, shows one of them pixel for pixel.
+    QCOMPARE(cover->mapTo(cover->window(), QPoint()), picture->mapTo(picture->window(), QPoint()));
+    const auto shownOnScreen = [cover](const QImage &frame) {
+        const QImage shown = platform::captureScene(platform::sceneOf(cover, nullptr), 1000).image;
+        if (shown.size() != frame.size())
+            return false;
+        qsizetype same = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                same += (frame.pixel(x, y) & 0xffffff) == (shown.pixel(x, y) & 0xffffff);
+        return same >= frame.width() * frame.height() * 999 / 1000;
+    };
+    QTRY_VERIFY(std::any_of(expected.cbegin(), expected.cend(), shownOnScreen));
+
     // Pressed where the balloon lies on the picture.
     QSignalSpy shown(m_editor->composer(), &CaptionComposer::compositeShown);
     const QPoint at = pressPoint(caption::BalloonTip::DefaultPlacement);
@@ -149,14 +173,6 @@ void tst_AnimatedCaption::captionOnEveryFrame()
     QCOMPARE(made.frames.size(), source.frames.size());
     QCOMPARE(made.delaysMs, source.delaysMs);
     QCOMPARE(made.loopCount, 3);
-
-    // Each source frame as the box paints it, where the window holds the box.
-    const qreal ratio = picture->devicePixelRatioF();
-    const QPointF offset = QPointF(picture->mapTo(picture->window(), QPoint())) * ratio;
-    const QPointF fraction = offset - offset.toPoint();
-    QList<QImage> expected;
-    for (const QImage &frame : source.frames)
-        expected << picture->layout().painted(frame, picture->palette().window().color(), fraction);
     QCOMPARE(made.frames.first().size(), expected.first().size());
 
     // Where frame 0 is not its source frame is the balloon.
