@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QImage>
 #include <QRegion>
-#include <functional>
 #include <memory>
 
 namespace pictures {
@@ -14,9 +12,10 @@ namespace pictures {
 // colours wherever a palette holds them all: one palette shared by every frame when it can,
 // else the frame's own. Frames of more colours than that share one palette made (by
 // libimagequant) from a histogram of all of them; a frame that palette would show badly gets one
-// of its own, dithered only if that is not enough either. Pixels that do not change from the
-// previous frame are left transparent and only the changed rectangle is written. Safe on any
-// thread.
+// of its own, dithered only if that is not enough either. Only the rectangle that changed from
+// the previous frame is written, and within it the pixels that did not change are left
+// transparent where that makes the file smaller. Safe on any thread (one at a time); it uses
+// threads of its own, all ended when it returns from finish() or is destroyed.
 class GifEncoder
 {
 public:
