@@ -11,6 +11,7 @@
 #include "support/messageboxwatcher.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
@@ -96,12 +97,16 @@ private slots:
     void captionOnEveryFrame();
     void cutOffAnimation();
     void newerCaptionStopsEncode();
+    void closingStopsEncode();
     void tooBigAnimation();
 
 private:
     void import(const QByteArray &bytes);
+    // An animation whose composite takes seconds to encode.
+    QByteArray slowToEncode();
 
     QTemporaryDir m_folder;
+    QByteArray m_slowToEncode;
     std::unique_ptr<EditorFixture> m_editor;
 };
 
@@ -125,6 +130,13 @@ void tst_AnimatedCaption::import(const QByteArray &bytes)
     QSignalSpy imported(files, &pictures::PictureFiles::pictureImported);
     m_editor->window().open(path);
     QVERIFY(imported.wait(5000));
+}
+
+QByteArray tst_AnimatedCaption::slowToEncode()
+{
+    if (m_slowToEncode.isEmpty())
+        m_slowToEncode = gifOf(noise({ 300, 180 }, 40));
+    return m_slowToEncode;
 }
 
 // Every frame is its own source frame as the box shows it, under the same balloon.
@@ -230,7 +242,7 @@ void tst_AnimatedCaption::cutOffAnimation()
 // A newer caption stops the encode of the one before; the busy pointer shows meanwhile.
 void tst_AnimatedCaption::newerCaptionStopsEncode()
 {
-    import(gifOf(noise({ 300, 180 }, 40)));
+    import(slowToEncode());
     auto *composer = m_editor->composer();
     QSignalSpy shown(composer, &CaptionComposer::compositeShown);
     auto *addCaption = m_editor->control<QPushButton>("按钮1");
@@ -249,6 +261,21 @@ void tst_AnimatedCaption::newerCaptionStopsEncode()
     QCOMPARE(m_editor->composite().releaseCount(), releases);
     QTRY_VERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(m_editor->composite().current().value().startsWith("GIF89a"));
+}
+
+// Closing the window while an animation is encoded ends the program's work at once.
+void tst_AnimatedCaption::closingStopsEncode()
+{
+    import(slowToEncode());
+    auto *composer = m_editor->composer();
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
+    QTRY_COMPARE(composer->runningWorkers(), 1);
+    QElapsedTimer closing;
+    closing.start();
+    m_editor->exit();
+    // The whole encode takes several seconds; it stops at its next frame.
+    QVERIFY2(closing.elapsed() < 1000, qPrintable(QString::number(closing.elapsed())));
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 // Beyond the bound, the frame on screen as a still, said once.
