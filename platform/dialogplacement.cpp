@@ -46,8 +46,10 @@ void centre(QWidget *dialog, QWidget *window)
                    frame.right() - inner.right(), frame.bottom() - inner.bottom());
     wanted.moveLeft(qMax(room.left(), qMin(wanted.left(), room.right() + 1 - wanted.width())));
     wanted.moveTop(qMax(room.top(), qMin(wanted.top(), room.bottom() + 1 - wanted.height())));
+    // Where the frame goes, from where the window is to go: an absolute place, so that a
+    // second centring while the first is on its way does not move it twice.
     if (wanted.topLeft() != now)
-        dialog->move(dialog->pos() + wanted.topLeft() - now);
+        dialog->move(wanted.topLeft() - (dialog->geometry().topLeft() - dialog->pos()));
 }
 
 const char *const centredProperty = "mochan_centred";
@@ -73,18 +75,30 @@ protected:
                 centreOver(static_cast<QWidget *>(child), m_window);
             }
         } else if (event->type() == QEvent::Show) {
-            auto *dialog = static_cast<QWidget *>(watched);
-            // Once the dialog has its size and the window manager has placed it.
-            QTimer::singleShot(0, dialog, [dialog, window = m_window] {
-                if (window && dialog->isVisible())
-                    centre(dialog, window);
-            });
+            // Once the dialog has its size; a window manager may place it after that, which it
+            // tells as a move: the dialog is centred again on its first few moves.
+            m_moves = MaxMoves;
+            centreLater(static_cast<QWidget *>(watched));
+        } else if (event->type() == QEvent::Move && m_moves > 0) {
+            --m_moves;
+            centreLater(static_cast<QWidget *>(watched));
         }
         return false;
     }
 
 private:
+    static constexpr int MaxMoves = 4;
+
+    void centreLater(QWidget *dialog)
+    {
+        QTimer::singleShot(0, dialog, [dialog, window = m_window] {
+            if (window && dialog->isVisible())
+                centre(dialog, window);
+        });
+    }
+
     QPointer<QWidget> m_window;
+    int m_moves = 0;
 };
 
 } // namespace
