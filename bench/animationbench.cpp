@@ -11,6 +11,7 @@
 #include "shell/mainwindow.h"
 #include "stats.h"
 #include "support/desktop.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -82,12 +83,6 @@ QStringList ffmpegArguments(const QString &folder, const QString &filter, const 
              "-loop",
              "0",
              out };
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 struct Fidelity

@@ -1,5 +1,6 @@
 #include "pictures/picturebox.h"
 
+#include "pictures/animationreader.h"
 #include "pictures/framelayout.h"
 
 #include <QBuffer>
@@ -29,14 +30,6 @@ bool isWholeJpeg(const QByteArray &encoded)
     return encoded.lastIndexOf("\xFF\xD9") > encoded.lastIndexOf("\xFF\xDA");
 }
 
-bool isAnimation(const QByteArray &encoded)
-{
-    QBuffer buffer;
-    buffer.setData(encoded);
-    QImageReader reader(&buffer);
-    return reader.supportsAnimation() && reader.imageCount() > 1;
-}
-
 } // namespace
 
 PictureBox::PictureBox(QWidget *parent)
@@ -53,7 +46,7 @@ void PictureBox::setPicture(const QByteArray &encoded, qreal devicePixelRatio)
     m_ratio = devicePixelRatio;
     m_movie.reset();
     m_movieData.reset();
-    if (isAnimation(encoded)) {
+    if (AnimationReader(encoded).isAnimation()) {
         m_movieData = std::make_unique<QBuffer>();
         m_movieData->setData(encoded);
         m_movie = std::make_unique<QMovie>(m_movieData.get());
@@ -79,11 +72,6 @@ void PictureBox::showPictureOf(const PictureBox &other)
     m_pixmap = other.m_pixmap;
     m_shownRect = other.m_shownRect;
     update();
-}
-
-QRect PictureBox::fittedRect(const QSizeF &picture, const QSize &box)
-{
-    return FrameLayout::fittedRect(picture, box);
 }
 
 FrameLayout PictureBox::layout() const

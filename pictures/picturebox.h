@@ -35,8 +35,6 @@ public:
     // Whether the bytes hold a whole picture this box can show.
     static bool canShow(const QByteArray &encoded);
 
-    // Where a picture of this size (in the box's pixels) shows in a box of that size.
-    static QRect fittedRect(const QSizeF &picture, const QSize &box);
     // How this box shows frames now.
     FrameLayout layout() const;
 

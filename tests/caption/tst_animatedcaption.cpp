@@ -16,6 +16,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,12 +53,12 @@ Animation movingSquare(QSize size, int frames, QList<int> delaysMs, int loopCoun
 Animation noise(QSize size, int frames)
 {
     Animation animation { {}, QList<int>(frames, 40), -1 };
-    quint32 seed = 1;
+    QRandomGenerator random(1);
     for (int i = 0; i < frames; ++i) {
         QImage frame(size, QImage::Format_RGB32);
         for (int y = 0; y < size.height(); ++y)
             for (int x = 0; x < size.width(); ++x)
-                frame.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+                frame.setPixel(x, y, random.generate());
         animation.frames << frame;
     }
     return animation;

@@ -1,3 +1,4 @@
+#include "pictures/framelayout.h"
 #include "pictures/picturebox.h"
 #include "support/pictures.h"
 
@@ -59,7 +60,7 @@ void tst_PictureBox::fitsPictureWhole()
     box.setPicture(png);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    QCOMPARE(PictureBox::fittedRect(QSizeF(picture), box.size()), shown);
+    QCOMPARE(pictures::FrameLayout::fittedRect(QSizeF(picture), box.size()), shown);
     QCOMPARE(box.picture(), png);
 
     const qreal ratio = box.devicePixelRatioF();
