@@ -35,6 +35,29 @@ QString balloonStyleSheet()
     return sheet;
 }
 
+namespace {
+
+// Latin (and Greek, Cyrillic) letters, digits and their punctuation are set in the stylesheet's
+// second face: the Song face's own Latin letters are a small serif drawn for print.
+QString withWesternFace(const QString &text)
+{
+    static const QString face = QStringLiteral("<span style=\"font-family: Verdana\">");
+    QString html;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype end = i;
+        const bool western = text.at(i).unicode() < 0x2000;
+        while (end < text.size() && (text.at(end).unicode() < 0x2000) == western)
+            ++end;
+        const QString escaped = text.mid(i, end - i).toHtmlEscaped();
+        html += western ? face + escaped + QLatin1String("</span>") : escaped;
+        i = end;
+    }
+    return html;
+}
+
+} // namespace
+
 QString captionHtml(const QString &plainText)
 {
     const QStringList lines = platform::normalizeLineBreaks(plainText).split(QLatin1Char('\n'));
@@ -46,11 +69,11 @@ QString captionHtml(const QString &plainText)
         QString html;
         qsizetype done = 0;
         for (const EmojiRun &run : emojiRuns(line)) {
-            html += line.mid(done, run.start - done).toHtmlEscaped() + emojiFace
+            html += withWesternFace(line.mid(done, run.start - done)) + emojiFace
                 + line.mid(run.start, run.length) + QLatin1String("</span>");
             done = run.start + run.length;
         }
-        escaped << html + line.mid(done).toHtmlEscaped();
+        escaped << html + withWesternFace(line.mid(done));
     }
     // Runs of blanks are kept as typed.
     return QLatin1String("<body style=\"white-space: pre-wrap\">")

@@ -59,10 +59,26 @@ QString PictureFiles::proposedName() const
                                            + suffix);
 }
 
-// A failed save leaves an existing file as it was.
+// A failed save leaves an existing file as it was. The name offered is free: a second save
+// beside the imported file offers "-2", and so on (looked up on a worker: the folder may be slow).
 void PictureFiles::savePicture()
 {
-    m_dialog->setProposal(proposedName());
+    if (m_importedPath.isEmpty()) {
+        saveAs(proposedName());
+        return;
+    }
+    if (m_findingName)
+        return;
+    m_findingName = true;
+    m_jobs->findFreeName(proposedName(), [this](const QString &name) {
+        m_findingName = false;
+        saveAs(name);
+    });
+}
+
+void PictureFiles::saveAs(const QString &proposal)
+{
+    m_dialog->setProposal(proposal);
     const std::optional<QString> path = m_dialog->choose(platform::FileDialog::Save);
     if (!path)
         return;

@@ -55,6 +55,7 @@ private:
     // Whether the bytes were shown.
     bool importBytes(const QByteArray &bytes, const QString &from);
     QString proposedName() const;
+    void saveAs(const QString &proposal);
     void warn(const QString &text);
 
     platform::FileDialog *m_dialog;
@@ -63,6 +64,7 @@ private:
     QWidget *m_window;
     platform::FileJobs *m_jobs;
     int m_imports = 0;
+    bool m_findingName = false;
     QString m_importedPath; // the file the picture came from, if it came from one
 };
 

@@ -28,7 +28,6 @@ QFileDialog *FileDialog::dialog()
     m_dialog->setOption(QFileDialog::DontUseNativeDialog);
     m_dialog->setWindowTitle(m_design.title);
     m_dialog->setNameFilter(m_design.filterLabel);
-    m_dialog->setDefaultSuffix(m_design.defaultSuffix);
     m_dialog->selectFile(m_design.fileName);
     centreOver(m_dialog, m_parent->window());
     // Choosing the one filter entry again would list only what its label names.
@@ -49,6 +48,9 @@ std::optional<QString> FileDialog::choose(Kind kind)
     QFileDialog *shown = dialog();
     shown->setAcceptMode(kind == Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     shown->setFileMode(kind == Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // The default suffix completes a name typed for saving; a typed name of an existing file
+    // opens that file, suffix or not.
+    shown->setDefaultSuffix(kind == Open ? QString() : m_design.defaultSuffix);
     if (kind == Save && !m_proposal.isEmpty()) {
         shown->setDefaultSuffix(QFileInfo(m_proposal).suffix());
         shown->selectFile(m_proposal);

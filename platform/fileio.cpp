@@ -109,6 +109,25 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
     return false;
 }
 
+QString freeFileName(const QString &path)
+{
+    const auto taken = [](const QString &candidate) {
+        struct stat status;
+        return ::lstat(QFile::encodeName(candidate).constData(), &status) == 0;
+    };
+    if (!taken(path))
+        return path;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 2; n < 1000; ++n) {
+        const QString candidate
+            = info.dir().filePath(QStringLiteral("%1-%2%3").arg(info.completeBaseName()).arg(n).arg(suffix));
+        if (!taken(candidate))
+            return candidate;
+    }
+    return path;
+}
+
 void removeOldFiles(const QString &folder, const QString &pattern, qint64 maxAgeSecs)
 {
     const QDateTime oldest = QDateTime::currentDateTime().addSecs(-maxAgeSecs);

@@ -21,6 +21,10 @@ bool readFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *
 // it on a worker.
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error);
 
+// The path if nothing is there yet, else the first of "name-2.suffix", "name-3.suffix", … that
+// is free (the path itself after 999 tries). May block on a slow disk: call it on a worker.
+QString freeFileName(const QString &path);
+
 // Removes the files in a folder whose names match the pattern and that are older than maxAgeSecs.
 void removeOldFiles(const QString &folder, const QString &pattern, qint64 maxAgeSecs);
 

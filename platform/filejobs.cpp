@@ -57,6 +57,14 @@ void FileJobs::writeInto(const QString &folder, const QString &name, const QByte
         std::move(done));
 }
 
+void FileJobs::findFreeName(const QString &path, std::function<void(const QString &name)> done)
+{
+    m_workers->start([this, path, done = std::move(done)] {
+        QMetaObject::invokeMethod(
+            this, [done, name = freeFileName(path)] { done(name); }, Qt::QueuedConnection);
+    });
+}
+
 void FileJobs::removeOld(const QString &folder, const QString &pattern, qint64 maxAgeSecs)
 {
     // Not a job the user waits for: no busy pointer.

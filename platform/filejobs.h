@@ -33,6 +33,8 @@ public:
     void write(const QString &path, const QByteArray &bytes, Done done);
     // Creates the folder if need be, then writes the file in it.
     void writeInto(const QString &folder, const QString &name, const QByteArray &bytes, Done done);
+    // See freeFileName(). Not a job the user waits for: no busy pointer.
+    void findFreeName(const QString &path, std::function<void(const QString &name)> done);
     // See removeOldFiles(); nothing comes back.
     void removeOld(const QString &folder, const QString &pattern, qint64 maxAgeSecs);
 

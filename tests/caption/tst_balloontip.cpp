@@ -129,26 +129,31 @@ void tst_BalloonTip::pointerOnScreen()
     QTRY_COMPARE(screenOver(m_backdrop, area, balloon), shot);
 }
 
+// Chinese in the Song face, Latin letters and digits in a sans face drawn for the screen, all
+// with real glyphs at 9 points.
 void tst_BalloonTip::chineseGlyphs()
 {
     BalloonTip balloon;
-    const QString caption = QStringLiteral("欢迎访问墨蝉工作室");
+    const QString caption = QStringLiteral("欢迎OK访问42墨蝉工作室");
     balloon.popUp({ 300, 300 }, caption);
     const QTextDocument &document = balloon.document();
     const QList<QGlyphRun> runs = document.begin().layout()->lineAt(0).glyphRuns();
     QVERIFY(!runs.isEmpty());
-    int glyphs = 0;
+    QHash<QString, int> glyphsByFace;
     for (const QGlyphRun &run : runs) {
         const QRawFont font = run.rawFont();
-        QVERIFY2(font.familyName().contains(QLatin1String("UMing"), Qt::CaseInsensitive),
-                 qPrintable(font.familyName()));
+        const QString face = font.familyName().contains(QLatin1String("UMing"), Qt::CaseInsensitive)
+            ? QStringLiteral("song")
+            : font.familyName().toLower();
         QCOMPARE(qRound(font.pixelSize()), 12); // 9 pt on a 96 dpi screen
         for (quint32 index : run.glyphIndexes()) {
             QVERIFY(index != 0);
-            ++glyphs;
+            ++glyphsByFace[face];
         }
     }
-    QCOMPARE(glyphs, caption.size());
+    QCOMPARE(glyphsByFace.value(QStringLiteral("song")), 9);
+    QCOMPARE(glyphsByFace.value(QStringLiteral("dejavu sans")), 4);
+    QCOMPARE(glyphsByFace.size(), 2);
 }
 
 void tst_BalloonTip::lineBreaksAndWrapping_data()

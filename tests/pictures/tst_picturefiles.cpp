@@ -162,7 +162,8 @@ void tst_PictureFiles::importAfterCaptionKeepsCompositeAndBalloon()
 void tst_PictureFiles::realDialog()
 {
     const QByteArray png = encoded(m_sampleImage.mirrored(true, false), "PNG");
-    const QString source = m_dir->filePath(QStringLiteral("用户的 图片.png"));
+    // A picture without a suffix opens by its typed name: no suffix is added on opening.
+    const QString source = m_dir->filePath(QStringLiteral("用户的 图片"));
     QVERIFY(writeBytes(source, png));
 
     // Types a path into the open dialog and presses Return, as a user would.
@@ -218,12 +219,12 @@ void tst_PictureFiles::realDialog()
     shows = 3;
     const MessageBoxWatcher watcher;
     QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
-    QCOMPARE(watcher.seen().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.seen().size(), 1, 10000); // the overwrite question
     QCOMPARE(watcher.seen().first().buttons, QMessageBox::Yes | QMessageBox::No);
 
     QCOMPARE(titles, QStringList(3, QStringLiteral("墨蝉QQ表情编辑器")));
     QCOMPARE(filters, QStringList(3, QStringLiteral("图片文件(*.jpg ; *.gif)")));
-    QCOMPARE(suffixes, QStringList({ "jpg", "png", "png" }));
+    QCOMPARE(suffixes, QStringList({ "", "png", "png" }));
     // Before the user types, a save offers a new name, never the imported file.
     QCOMPARE(offered.value(1), QStringLiteral("用户的 图片-表情.png"));
 }
@@ -264,10 +265,18 @@ void tst_PictureFiles::saveProposesNewName()
         return offered;
     });
     QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
-    QCOMPARE(offered, proposal);
+    QTRY_COMPARE_WITH_TIMEOUT(offered, proposal, 10000); // the name the save dialog offers
     if (imported) {
         QTRY_COMPARE(fileBytes(proposal), m_editor->control<PictureBox>("图片框2")->picture());
         QCOMPARE(fileBytes(original), png);
+        // A second save offers a name that is still free.
+        offered.clear();
+        QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
+        const QFileInfo first(proposal);
+        QTRY_COMPARE_WITH_TIMEOUT(offered,
+                                  first.dir().filePath(first.completeBaseName()
+                                                       + QStringLiteral("-2.") + first.suffix()),
+                                  10000);
     }
 }
 
