@@ -45,17 +45,61 @@ QSize BalloonTip::bodySize() const
         + QSize(2 * Padding, 2 * Padding);
 }
 
-void BalloonTip::popUp(QPoint screenPoint, const QString &text, bool closeOnClick)
+TailPlacement BalloonTip::placementWithin(QPoint screenPoint, const QRect &area) const
+{
+    const auto otherEnd = [](TailPlacement p) {
+        const TailPlacement::End end = p.end() == TailPlacement::LeftOrTop
+            ? TailPlacement::RightOrBottom
+            : p.end() == TailPlacement::RightOrBottom ? TailPlacement::LeftOrTop
+                                                      : p.end();
+        return TailPlacement(p.edge(), end);
+    };
+    const auto otherEdge = [](TailPlacement p) {
+        constexpr TailPlacement::Edge opposite[] = { TailPlacement::Bottom, TailPlacement::Right,
+                                                     TailPlacement::Left, TailPlacement::Top };
+        return TailPlacement(opposite[p.edge()], p.end());
+    };
+    const TailPlacement candidates[] = { m_placement, otherEnd(m_placement), otherEdge(m_placement),
+                                         otherEdge(otherEnd(m_placement)) };
+    const auto pixels = [](const QRegion &region) {
+        qint64 count = 0;
+        for (const QRect &rect : region)
+            count += qint64(rect.width()) * rect.height();
+        return count;
+    };
+    TailPlacement best = m_placement;
+    qint64 bestInside = -1;
+    for (const TailPlacement candidate : candidates) {
+        const BalloonShape outline(bodySize(), candidate);
+        const QRegion shown = outline.region().translated(screenPoint - outline.tip());
+        const qint64 inside = pixels(shown & area);
+        if (inside == pixels(shown))
+            return candidate;
+        if (inside > bestInside) {
+            best = candidate;
+            bestInside = inside;
+        }
+    }
+    return best;
+}
+
+void BalloonTip::popUp(QPoint screenPoint, const QString &text, bool closeOnClick,
+                       const QRect &keepInside)
 {
     m_closeOnClick = closeOnClick;
     m_tipPosition = screenPoint;
-    // The same text in the same placement keeps its layout, outline and drawing.
-    if (text != m_text || m_placement != m_shownPlacement || m_document.isEmpty()) {
+    const bool newText = text != m_text || m_document.isEmpty();
+    if (newText) {
         m_text = text;
-        m_shownPlacement = m_placement;
         m_document.setHtml(captionHtml(text));
         m_document.setTextWidth(MaxTextWidth);
         m_document.setTextWidth(std::ceil(m_document.idealWidth()));
+    }
+    const TailPlacement placement
+        = keepInside.isEmpty() ? m_placement : placementWithin(screenPoint, keepInside);
+    // The same text in the same placement keeps its layout, outline and drawing.
+    if (newText || placement != m_shownPlacement || m_rim.isEmpty()) {
+        m_shownPlacement = placement;
         const BalloonShape outline = shape();
         // A compositing manager can keep showing a window at the size (or shape) it had when
         // last mapped if it changed while hidden; a hidden balloon that changes comes back as

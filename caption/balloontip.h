@@ -31,10 +31,16 @@ public:
     TailPlacement tailPlacement() const { return m_placement; }
 
     // Shows the balloon with its pointer's tip at screenPoint until it is hidden. With
-    // closeOnClick a click on it hides it.
-    void popUp(QPoint screenPoint, const QString &text, bool closeOnClick = true);
+    // closeOnClick a click on it hides it. Given an area (in screen pixels), a balloon that the
+    // placement would carry partly outside it turns as a tooltip does at a screen edge: it takes
+    // the mirrored placement (other end, other edge, or both) that keeps it whole inside, or
+    // else the one that keeps the most of it inside.
+    void popUp(QPoint screenPoint, const QString &text, bool closeOnClick = true,
+               const QRect &keepInside = {});
 
     QString text() const { return m_text; }
+    // The placement the balloon took at its last pop-up.
+    TailPlacement shownPlacement() const { return m_shownPlacement; }
     QPoint tipPosition() const { return m_tipPosition; }
     // The outline as last popped up; a placement set since shows at the next pop-up.
     BalloonShape shape() const;
@@ -46,6 +52,7 @@ protected:
 
 private:
     QSize bodySize() const;
+    TailPlacement placementWithin(QPoint screenPoint, const QRect &area) const;
     void draw(QPainter &painter) const;
 
     QTextDocument m_document;

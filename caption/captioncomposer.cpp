@@ -75,10 +75,15 @@ void CaptionComposer::addCaption(Origin origin)
     m_controls.cover->hide();
     const QPoint point = origin == Origin::FixedPoint ? FixedPoint : m_readPointer();
     const QString text = m_controls.captionEdit->toPlainText();
-    if (origin == Origin::FixedPoint)
+    if (origin == Origin::FixedPoint) {
         m_controls.balloon->popUp(point, text, false);
-    else
-        m_controls.balloon->popUp(point, text);
+    } else {
+        // What the screen shows is what the composite holds: a balloon at the pointer stays on
+        // the picture where it fits.
+        const pictures::PictureBox *picture = m_controls.picture;
+        m_controls.balloon->popUp(point, text, true,
+                                  QRect(picture->mapToGlobal(QPoint()), picture->size()));
+    }
 
     emit captionStarted();
     // Capture only once the screen shows the uncovered picture with the balloon fully drawn.

@@ -120,8 +120,8 @@ QString freeFileName(const QString &path)
     const QFileInfo info(path);
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     for (int n = 2; n < 1000; ++n) {
-        const QString candidate
-            = info.dir().filePath(QStringLiteral("%1-%2%3").arg(info.completeBaseName()).arg(n).arg(suffix));
+        const QString candidate = info.dir().filePath(
+            QStringLiteral("%1-%2%3").arg(info.completeBaseName()).arg(n).arg(suffix));
         if (!taken(candidate))
             return candidate;
     }

@@ -142,8 +142,11 @@ MainWindow::MainWindow(caption::CompositePicture &composite, QWidget *parent)
     updateHistoryActions();
     connect(addCaption, &QPushButton::clicked, composer,
             &caption::CaptionComposer::addAtFixedPoint);
-    connect(cover, &pictures::PictureBox::leftButtonPressed, composer,
-            &caption::CaptionComposer::addAtPointer);
+    // While a caption is being made the cover is hidden: a press on the picture under it starts
+    // a newer caption all the same.
+    for (pictures::PictureBox *box : { picture, cover })
+        connect(box, &pictures::PictureBox::leftButtonPressed, composer,
+                &caption::CaptionComposer::addAtPointer);
     connect(composer, &caption::CaptionComposer::captureFailed, this, [this] {
         platform::showWarning(this, studio::programName(),
                               QStringLiteral("无法截取图片区域,图片没有改变。"));

@@ -23,7 +23,7 @@ private slots:
     void addCaption();
     void placementButtonOnlyStores_data();
     void placementButtonOnlyStores();
-    void pressOnUncoveredPictureDoesNothing();
+    void pressOnUncoveredPictureStartsCaption();
 
 private:
     std::unique_ptr<EditorFixture> m_editor;
@@ -120,17 +120,22 @@ void tst_AddCaption::placementButtonOnlyStores()
     QVERIFY(!m_editor->composite().current());
 }
 
-void tst_AddCaption::pressOnUncoveredPictureDoesNothing()
+// While a caption is being made the cover is hidden; a press on the picture under it starts a
+// caption at the pointer all the same.
+void tst_AddCaption::pressOnUncoveredPictureStartsCaption()
 {
     auto *cover = m_editor->control<PictureBox>("图片框2");
     auto *picture = m_editor->control<PictureBox>("图片框1");
-    const QByteArray before = picture->picture();
+    QSignalSpy shown(m_editor->composer(), &caption::CaptionComposer::compositeShown);
     cover->hide();
-    Desktop::movePointer(m_editor->composer(), Desktop::screenPoint(picture, QPoint(100, 100)));
+    const QPoint pointer = Desktop::screenPoint(picture, QPoint(100, 100));
+    Desktop::movePointer(m_editor->composer(), pointer);
     QTest::mousePress(picture, Qt::LeftButton, {}, QPoint(100, 100));
-    QVERIFY(!m_editor->control("气球提示框1")->isVisible());
-    QVERIFY(!cover->isVisible());
-    QCOMPARE(picture->picture(), before);
+    auto *balloon = m_editor->control<BalloonTip>("气球提示框1");
+    QVERIFY(balloon->isVisible());
+    QCOMPARE(balloon->tipPosition(), pointer);
+    QVERIFY(shown.wait(10000));
+    QVERIFY(cover->isVisible());
 }
 
 QTEST_MAIN(tst_AddCaption)

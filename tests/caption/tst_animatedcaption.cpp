@@ -10,6 +10,7 @@
 #include "support/files.h"
 #include "support/messageboxwatcher.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -97,6 +98,7 @@ private slots:
     void cleanup();
     void captionOnEveryFrame();
     void cutOffAnimation();
+    void newerCaptionStopsEncode_data();
     void newerCaptionStopsEncode();
     void closingStopsEncode();
     void tooBigAnimation();
@@ -241,8 +243,18 @@ void tst_AnimatedCaption::cutOffAnimation()
 }
 
 // A newer caption stops the encode of the one before; the busy pointer shows meanwhile.
+void tst_AnimatedCaption::newerCaptionStopsEncode_data()
+{
+    QTest::addColumn<bool>("pressOnPicture"); // else 添加信息
+    QTest::newRow("添加信息") << false;
+    QTest::newRow("press on the picture") << true;
+}
+
+// A newer caption, from the button or from a press on the picture (which the cover no longer
+// hides), stops the encode; the newer caption's composite is the one shown.
 void tst_AnimatedCaption::newerCaptionStopsEncode()
 {
+    QFETCH(bool, pressOnPicture);
     import(slowToEncode());
     auto *composer = m_editor->composer();
     QSignalSpy shown(composer, &CaptionComposer::compositeShown);
@@ -254,14 +266,36 @@ void tst_AnimatedCaption::newerCaptionStopsEncode()
 
     m_editor->control<QPlainTextEdit>("编辑框3")->setPlainText(QStringLiteral("第二个"));
     const int releases = m_editor->composite().releaseCount();
-    QTest::mouseClick(addCaption, Qt::LeftButton);
+    auto *balloon = m_editor->control<caption::BalloonTip>("气球提示框1");
+    const QPoint at(60, 60); // away from the first balloon, which reaches up from (500, 500)
+    auto *picture = m_editor->control<PictureBox>("图片框1");
+    const QPoint pointer = Desktop::screenPoint(picture, at);
+    if (pressOnPicture) {
+        Desktop::movePointer(composer, pointer);
+        QWidget *under = QApplication::widgetAt(pointer);
+        QVERIFY(under);
+        QTest::mousePress(under, Qt::LeftButton, {}, under->mapFromGlobal(pointer));
+        QCOMPARE(balloon->tipPosition(), pointer);
+    } else {
+        QTest::mouseClick(addCaption, Qt::LeftButton);
+    }
+    QCOMPARE(balloon->text(), QStringLiteral("第二个"));
     QVERIFY(shown.wait(60000));
     QTRY_COMPARE(composer->runningWorkers(), 0);
     QCOMPARE(shown.size(), 1);
     // The first never stored a composite for the second to replace.
     QCOMPARE(m_editor->composite().releaseCount(), releases);
     QTRY_VERIFY(!QGuiApplication::overrideCursor());
-    QVERIFY(m_editor->composite().current().value().startsWith("GIF89a"));
+    const QByteArray gif = m_editor->composite().current().value();
+    QVERIFY(gif.startsWith("GIF89a"));
+    if (pressOnPicture) {
+        // The second balloon is the one on every frame: its pointer at the press.
+        const QImage first = QImage::fromData(gif, "GIF");
+        const qreal ratio = picture->devicePixelRatioF();
+        const QPoint inPointer = at + insidePointer(balloon->shownPlacement());
+        QVERIFY(near(first.pixelColor((QPointF(inPointer) * ratio).toPoint()),
+                     caption::BalloonTip::fillColor(), 8));
+    }
 }
 
 // Closing the window while an animation is encoded ends the program's work at once.

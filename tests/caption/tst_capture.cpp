@@ -34,6 +34,8 @@ private slots:
     void cleanup();
     void compositeShowsBalloon_data();
     void compositeShowsBalloon();
+    void balloonKeptInsidePicture_data();
+    void balloonKeptInsidePicture();
     void everyCaptureUnderLoad();
     void twoQuickCaptions();
     void screenAndRenderingAgree();
@@ -175,6 +177,46 @@ void tst_Capture::compositeShowsBalloon()
     QVERIFY(!m_editor->control("气球提示框1")->isVisible());
     QTRY_VERIFY(coverShowsComposite());
     QCOMPARE(m_editor->composite().releaseCount(), 0);
+}
+
+void tst_Capture::balloonKeptInsidePicture_data()
+{
+    QTest::addColumn<QPoint>("at"); // a press near an edge or a corner of the picture
+    for (const int y : { 12, 100, 187 })
+        for (const int x : { 12, 168, 323 })
+            if (x != 168 || y != 100)
+                QTest::addRow("%d,%d", x, y) << QPoint(x, y);
+}
+
+// Near any edge the balloon turns to stay whole on the picture, its tip at the press, whatever
+// the placement chosen: the composite holds the whole caption the screen showed.
+void tst_Capture::balloonKeptInsidePicture()
+{
+    QFETCH(QPoint, at);
+    m_editor->control<QPlainTextEdit>("编辑框3")->setPlainText(QStringLiteral("好的OK"));
+    auto *composer = m_editor->composer();
+    auto *picture = m_editor->control<PictureBox>("图片框1");
+    auto *balloon = m_editor->control<BalloonTip>("气球提示框1");
+    const QRect pictureOnScreen(Desktop::screenPoint(picture, QPoint()), picture->size());
+    QSignalSpy shown(composer, &CaptionComposer::compositeShown);
+    for (const caption::PlacementButton &button : caption::placementButtons) {
+        QTest::mouseClick(m_editor->control<QPushButton>(button.name), Qt::LeftButton);
+        pressOnPicture(at);
+        QVERIFY2(shown.wait(10000), "the composite of a press near the edge");
+        const QString where = QStringLiteral("%1 at %2,%3")
+                                  .arg(QString::fromUtf8(button.caption))
+                                  .arg(at.x())
+                                  .arg(at.y());
+        QCOMPARE(balloon->tipPosition(), pictureOnScreen.topLeft() + at);
+        const BalloonShape outline = balloon->shape();
+        const QRegion outside
+            = outline.region().translated(balloon->tipPosition() - outline.tip()) - pictureOnScreen;
+        QVERIFY2(outside.isEmpty(),
+                 qPrintable(where + QStringLiteral(": balloon off the picture")));
+        QString why;
+        QVERIFY2(compositeShowsBalloonAt(at, balloon->shownPlacement(), &why),
+                 qPrintable(where + QStringLiteral(": ") + why));
+    }
 }
 
 void tst_Capture::everyCaptureUnderLoad()

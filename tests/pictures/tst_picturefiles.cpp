@@ -273,10 +273,10 @@ void tst_PictureFiles::saveProposesNewName()
         offered.clear();
         QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
         const QFileInfo first(proposal);
-        QTRY_COMPARE_WITH_TIMEOUT(offered,
-                                  first.dir().filePath(first.completeBaseName()
-                                                       + QStringLiteral("-2.") + first.suffix()),
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            offered,
+            first.dir().filePath(first.completeBaseName() + QStringLiteral("-2.") + first.suffix()),
+            10000);
     }
 }
 
