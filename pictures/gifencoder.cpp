@@ -32,6 +32,21 @@ liq_color liqColour(QRgb colour)
     return { uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)), 255 };
 }
 
+// Gives the pixels equal in both frames this index.
+void markUnchanged(const QImage &before, const QImage &frame, uint8_t index,
+                   std::vector<uint8_t> &indices)
+{
+    const int width = frame.width();
+    for (int y = 0; y < frame.height(); ++y) {
+        const auto *was = reinterpret_cast<const QRgb *>(before.constScanLine(y));
+        const auto *is = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
+        uint8_t *out = &indices[size_t(y) * width];
+        for (int x = 0; x < width; ++x)
+            if (((was[x] ^ is[x]) & 0x00ffffffu) == 0)
+                out[x] = index;
+    }
+}
+
 int writeBytes(void *context, const uint8_t *data, size_t count)
 {
     static_cast<QByteArray *>(context)->append(reinterpret_cast<const char *>(data),
@@ -54,29 +69,23 @@ struct GifEncoder::Private
     std::optional<GifPalette> allColours = GifPalette();
     liq_result *quantized = nullptr;
     std::optional<GifPalette> shared;
-    // The same frames written twice, with unchanged pixels left transparent and without: on
-    // moving or dithered pictures the transparent pixels cost more than they save.
-    struct Writer
-    {
-        CGIF *gif = nullptr;
-        QByteArray bytes;
-        uint32_t flags = 0;
-    };
-    Writer writers[2] {
-        { nullptr, {}, CGIF_FRAME_GEN_USE_TRANSPARENCY | CGIF_FRAME_GEN_USE_DIFF_WINDOW },
-        { nullptr, {}, CGIF_FRAME_GEN_USE_DIFF_WINDOW }
-    };
+    CGIF *gif = nullptr;
+    QByteArray bytes;
+    std::vector<uint8_t> sharedTable; // the shared palette and its spare entry, as written
     bool started = false;
     bool failed = false;
-    // A frame as it is written, while both writers write it on threads of their own.
+    QImage previous; // the frame before, as it was given
+    // A frame as it is written, while the writer writes it on a thread of its own.
     struct Frame
     {
         std::vector<uint8_t> indices;
         GifPalette palette;
+        std::vector<uint8_t> table; // the frame's own palette and its spare entry
         bool ownPalette = false;
+        int transparent = -1; // the index of pixels that stay as the frame before left them
         uint16_t delay = 0;
     };
-    std::future<bool> writing[2];
+    std::future<bool> writing;
     std::future<void> learning;
 
     void waitForPalette()
@@ -87,48 +96,46 @@ struct GifEncoder::Private
     // Adds the frame's colours to what is known of all frames.
     void learn(const QImage &frame);
 
-    bool waitForWriters()
-    {
-        bool written = true;
-        for (std::future<bool> &future : writing)
-            if (future.valid())
-                written = future.get() && written;
-        return written;
-    }
+    bool waitForWriter() { return !writing.valid() || writing.get(); }
 
-    static bool add(Writer *writer, const std::shared_ptr<Frame> &frame)
+    bool add(const std::shared_ptr<Frame> &frame)
     {
         CGIF_FrameConfig config {};
         config.pImageData = frame->indices.data();
         if (frame->ownPalette) {
             config.attrFlags = CGIF_FRAME_ATTR_USE_LOCAL_TABLE;
-            config.pLocalPalette = frame->palette.rgb();
-            config.numLocalPaletteEntries = uint16_t(frame->palette.count());
+            config.pLocalPalette = frame->table.data();
+            config.numLocalPaletteEntries = uint16_t(frame->table.size() / 3);
         }
-        config.genFlags = writer->flags;
+        if (frame->transparent >= 0) {
+            config.attrFlags |= CGIF_FRAME_ATTR_HAS_SET_TRANS;
+            config.transIndex = uint8_t(frame->transparent);
+        }
+        config.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW;
         config.delay = frame->delay;
-        return cgif_addframe(writer->gif, &config) == CGIF_OK;
+        return cgif_addframe(gif, &config) == CGIF_OK;
     }
 
     ~Private()
     {
         waitForPalette();
-        waitForWriters();
-        for (Writer &writer : writers)
-            if (writer.gif)
-                cgif_close(writer.gif);
+        waitForWriter();
+        if (gif)
+            cgif_close(gif);
         if (quantized)
             liq_result_destroy(quantized);
         liq_histogram_destroy(histogram);
         liq_attr_destroy(attr);
     }
 
-    // Maps the frame to the result's palette; false if that palette cannot show it well enough.
-    bool remap(liq_result *result, liq_image *image, const QImage &frame, float dithering,
+    // Maps the frame to the result's palette, undithered: error diffusion over a flat area
+    // draws a pattern the picture does not have, and moves from frame to frame. False if that
+    // palette cannot show the frame well enough.
+    bool remap(liq_result *result, liq_image *image, const QImage &frame,
                std::vector<uint8_t> &indices, GifPalette &palette) const
     {
         palette = paletteOf(result);
-        liq_set_dithering_level(result, dithering);
+        liq_set_dithering_level(result, 0);
         if (liq_write_remapped_image(result, image, indices.data(), indices.size()) != LIQ_OK)
             return false;
         // The flat colours are in the palette as they are: every frame shows them exactly.
@@ -138,7 +145,7 @@ struct GifEncoder::Private
     }
 
     // A palette for a frame of more colours than a palette holds: the shared one if it serves,
-    // else one of its own, dithered only if that does not serve either.
+    // else one of its own.
     bool quantize(const QImage &frame, std::vector<uint8_t> &indices, GifPalette &palette,
                   bool *own)
     {
@@ -147,15 +154,15 @@ struct GifEncoder::Private
             = liq_image_create_rgba(attr, rgba.constBits(), rgba.width(), rgba.height(), 0);
         if (!image)
             return false;
-        bool done = quantized && remap(quantized, image, frame, 0, indices, palette);
+        bool done = quantized && remap(quantized, image, frame, indices, palette);
         *own = !done;
         liq_result *local = nullptr;
         if (!done) {
             for (const QRgb colour : flatColours.value_or(QList<QRgb>()))
                 liq_image_add_fixed_color(image, liqColour(colour));
             done = liq_image_quantize(image, attr, &local) == LIQ_OK;
-            if (done && !remap(local, image, frame, 0, indices, palette))
-                remap(local, image, frame, 1.0f, indices, palette);
+            if (done)
+                remap(local, image, frame, indices, palette);
         }
         if (local)
             liq_result_destroy(local);
@@ -174,8 +181,9 @@ struct GifEncoder::Private
         }
         CGIF_Config config {};
         if (shared) {
-            config.pGlobalPalette = shared->rgb();
-            config.numGlobalPaletteEntries = uint16_t(shared->count());
+            sharedTable = shared->tableWithSpare();
+            config.pGlobalPalette = sharedTable.data();
+            config.numGlobalPaletteEntries = uint16_t(sharedTable.size() / 3);
         }
         config.attrFlags = CGIF_ATTR_IS_ANIMATED | (loopCount == 0 ? CGIF_ATTR_NO_LOOP : 0)
             | (shared ? 0 : CGIF_ATTR_NO_GLOBAL_TABLE);
@@ -183,13 +191,9 @@ struct GifEncoder::Private
         config.width = uint16_t(size.width());
         config.height = uint16_t(size.height());
         config.pWriteFn = writeBytes;
+        config.pContext = &bytes;
         started = true;
-        for (Writer &writer : writers) {
-            config.pContext = &writer.bytes;
-            if (!(writer.gif = cgif_newgif(&config)))
-                return false;
-        }
-        return true;
+        return (gif = cgif_newgif(&config)) != nullptr;
     }
 };
 
@@ -274,25 +278,32 @@ bool GifEncoder::writeFrame(const QImage &frame, int delayMs)
             return false;
         }
     }
-    if (!d->waitForWriters())
+    const int colours = written->ownPalette ? written->palette.count() : d->shared->count();
+    if (written->ownPalette)
+        written->table = written->palette.tableWithSpare();
+    // Pixels the frame does not change keep what the frame before showed, exactly: the spare
+    // entry is transparent. Still areas stay still whatever palette each frame has, and cost
+    // next to nothing.
+    if (!d->previous.isNull()) {
+        written->transparent = colours;
+        markUnchanged(d->previous, frame, uint8_t(colours), indices);
+    }
+    d->previous = frame;
+    if (!d->waitForWriter())
         return false;
-    for (int i = 0; i < 2; ++i)
-        d->writing[i] = std::async(std::launch::async, &Private::add, &d->writers[i], written);
+    d->writing = std::async(std::launch::async, &Private::add, d.get(), written);
     return true;
 }
 
 QByteArray GifEncoder::finish()
 {
-    bool closed = d->started && d->waitForWriters();
-    for (Private::Writer &writer : d->writers) {
-        if (writer.gif)
-            closed = cgif_close(writer.gif) == CGIF_OK && closed;
-        writer.gif = nullptr;
-    }
+    bool closed = d->started && d->waitForWriter();
+    if (d->gif)
+        closed = cgif_close(d->gif) == CGIF_OK && closed;
+    d->gif = nullptr;
     if (!closed || d->failed)
         return {};
-    QByteArray &a = d->writers[0].bytes, &b = d->writers[1].bytes;
-    return std::move(a.size() <= b.size() ? a : b);
+    return std::move(d->bytes);
 }
 
 GifEncoder::Fidelity GifEncoder::fidelity(const QImage &a, const QImage &b, const QRegion &where)

@@ -10,6 +10,13 @@ void GifPalette::add(QRgb colour)
     m_rgb.insert(m_rgb.end(), { uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)) });
 }
 
+std::vector<uint8_t> GifPalette::tableWithSpare() const
+{
+    std::vector<uint8_t> table = m_rgb;
+    table.insert(table.end(), { 0, 0, 0 });
+    return table;
+}
+
 std::optional<GifPalette> GifPalette::coloursOf(const QImage &image, int most, const QRegion &where)
 {
     GifPalette palette;
