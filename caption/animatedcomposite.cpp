@@ -29,6 +29,7 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
     QList<QImage> held;
     QList<int> delaysMs;
     qint64 heldBytes = 0;
+    qint64 decodedPixels = 0;
     bool holding = true;
     {
         pictures::AnimationReader reader(m_box.encoded);
@@ -36,6 +37,10 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
         for (QImage frame = reader.next(&delayMs); !frame.isNull(); frame = reader.next(&delayMs)) {
             if (m_cancelled())
                 return Outcome::Cancelled;
+            // What is really decoded counts, whatever the header said.
+            decodedPixels += qint64(frame.width()) * frame.height();
+            if (decodedPixels > pictures::AnimationReader::MaxTotalPixels)
+                return Outcome::TooBig;
             QImage image = composed(frame, captured);
             encoder.addToPalette(image);
             delaysMs << delayMs;

@@ -18,8 +18,16 @@ bool AnimationReader::isWithinBounds()
 {
     const qint64 frames = m_reader.imageCount();
     const QSize size = m_reader.size();
-    return frames <= MaxFrames && size.isValid()
-        && frames * size.width() * size.height() <= MaxTotalPixels;
+    qint64 pixels = qint64(size.width()) * size.height();
+    // Qt reports the first image's size; its reader composes every frame on the logical screen.
+    const QByteArray &bytes = m_buffer.data();
+    if (bytes.size() >= 10 && (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))) {
+        const auto word = [&bytes](int at) {
+            return qint64(uchar(bytes[at])) | qint64(uchar(bytes[at + 1])) << 8;
+        };
+        pixels = qMax(pixels, word(6) * word(8));
+    }
+    return frames <= MaxFrames && size.isValid() && frames * pixels <= MaxTotalPixels;
 }
 
 int AnimationReader::loopCount()

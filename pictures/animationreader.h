@@ -20,7 +20,9 @@ public:
 
     // Whether the picture has more than one frame, as a picture box plays it.
     bool isAnimation();
-    // Whether its frames, counted from the header, lie within the bounds above.
+    // Whether its frames, counted from the header, lie within the bounds above. Each frame
+    // counts at the size it is decoded at: a GIF's frames are composed on its logical screen,
+    // however small the images drawn on it.
     bool isWithinBounds();
     // As the picture box plays it: -1 forever, 0 once, otherwise the count the file holds.
     int loopCount();

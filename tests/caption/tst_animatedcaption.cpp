@@ -101,6 +101,7 @@ private slots:
     void newerCaptionStopsEncode_data();
     void newerCaptionStopsEncode();
     void closingStopsEncode();
+    void tooBigAnimation_data();
     void tooBigAnimation();
 
 private:
@@ -313,11 +314,25 @@ void tst_AnimatedCaption::closingStopsEncode()
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
+void tst_AnimatedCaption::tooBigAnimation_data()
+{
+    QTest::addColumn<QByteArray>("gif");
+    const int frames = pictures::AnimationReader::MaxFrames + 1;
+    QTest::newRow("too many frames")
+        << gifOf(movingSquare({ 24, 24 }, frames, QList<int>(frames, 20), -1));
+    // Small frames on a large logical screen, on which every frame is decoded whole: 17 frames
+    // of 5000 x 5000 pixels (Qt reports the size of the small frames).
+    QByteArray onLargeScreen = gifOf(movingSquare({ 24, 24 }, 17, QList<int>(17, 20), -1));
+    const char size[] = { char(5000 & 0xff), char(5000 >> 8), char(5000 & 0xff), char(5000 >> 8) };
+    onLargeScreen.replace(6, 4, size, 4);
+    QTest::newRow("small frames, large screen") << onLargeScreen;
+}
+
 // Beyond the bound, the frame on screen as a still, said once.
 void tst_AnimatedCaption::tooBigAnimation()
 {
-    import(gifOf(movingSquare({ 24, 24 }, pictures::AnimationReader::MaxFrames + 1,
-                              QList<int>(pictures::AnimationReader::MaxFrames + 1, 20), -1)));
+    QFETCH(QByteArray, gif);
+    import(gif);
     const MessageBoxWatcher watcher;
     QVERIFY(m_editor->addCaption());
     QTRY_COMPARE(watcher.seen().size(), 1);
