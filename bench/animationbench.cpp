@@ -17,10 +17,12 @@
 #include <QEventLoop>
 #include <QPainter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
 
 namespace bench {
@@ -87,23 +89,30 @@ QStringList ffmpegArguments(const QString &folder, const QString &filter, const 
 
 struct Fidelity
 {
+    double psnr = 99;
     double minPsnr = 99;
     double maxMeanDifference = 0;
 };
 
-// Against the frames given, outside the balloon.
+// Against the frames given, outside the balloon: the PSNR of all frames together (their mean
+// squared error), the worst frame's, and the largest mean difference.
 Fidelity fidelityOf(const QByteArray &gif, const QList<QImage> &frames, const QRegion &outside)
 {
     Fidelity result;
     pictures::AnimationReader reader(gif);
+    double squares = 0;
     for (const QImage &expected : frames) {
         const QImage frame = reader.next(nullptr);
         if (frame.isNull())
-            return { 0, 255 };
+            return { 0, 0, 255 };
         const auto f = pictures::GifEncoder::fidelity(expected, frame, outside);
         result.minPsnr = std::min(result.minPsnr, f.psnr);
         result.maxMeanDifference = std::max(result.maxMeanDifference, f.meanDifference);
+        squares += 255.0 * 255.0 / std::pow(10.0, f.psnr / 10);
     }
+    const double mse = squares / double(frames.size());
+    result.psnr
+        = mse <= 255.0 * 255.0 / std::pow(10.0, 9.9) ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
     return result;
 }
 
@@ -188,10 +197,50 @@ private:
     platform::CapturedArea m_captured;
 };
 
-void printRow(const QString &measure, double value, const QString &unit)
+// Like a photograph: smooth shading with grain, thousands of colours, on a light ground; the
+// view pans across it (every pixel changes) or a disc moves over it (most stay).
+QImage photographLike(QSize size)
 {
-    std::printf("| %s | %.1f | %s |\n", qPrintable(measure), value, qPrintable(unit));
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator grain(11);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int g = int(grain.bounded(11)) - 5;
+            const double shade = 0.5 + 0.5 * std::sin(x / 37.0) * std::cos(y / 29.0);
+            line[x] = qRgb(qBound(0, int(170 + 70 * shade) + g, 255),
+                           qBound(0, int(150 + 60 * std::sin((x + y) / 53.0)) + g, 255),
+                           qBound(0, int(140 + 50 * std::cos(x / 71.0)) + g, 255));
+        }
+    }
+    return image;
 }
+
+QList<QImage> photographFrames(QSize size, int count, bool pan)
+{
+    const QImage ground = photographLike(size + QSize(pan ? 3 * count : 0, 0));
+    QList<QImage> frames;
+    for (int i = 0; i < count; ++i) {
+        QImage frame = ground.copy(QRect(QPoint(pan ? 3 * i : 0, 0), size));
+        if (!pan) {
+            QPainter painter(&frame);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(60, 40, 30));
+            painter.drawEllipse(QPointF(50 + 12 * i, size.height() / 2.0), 28, 28);
+        }
+        frames << frame;
+    }
+    return frames;
+}
+
+struct Source
+{
+    QString name;
+    QString lavfi; // an FFmpeg source, or empty for the frames below
+    int count = 0;
+    QList<QImage> frames;
+};
 
 } // namespace
 
@@ -199,32 +248,77 @@ void printAnimationTables(int runs)
 {
     QTemporaryDir work;
     AnimatedEditor editor;
-    for (const int count : { 12, 150 }) {
-        const int n = count > 100 ? std::max(5, runs / 3) : runs;
-        const QList<QImage> frames = generatedFrames(count);
-        const QString sourceFrames = work.filePath(QStringLiteral("source%1").arg(count));
-        writeFrames(frames, sourceFrames);
-        // The source as animations are usually made: FFmpeg, its own palette, dithered.
-        const QString source = work.filePath(QStringLiteral("source%1.gif").arg(count));
-        runMs(
-            "ffmpeg",
-            ffmpegArguments(sourceFrames, "split[a][b];[a]palettegen[p];[b][p]paletteuse", source));
-        const QString still = work.filePath(QStringLiteral("still%1.png").arg(count));
-        frames.first().save(still);
+    // A still caption's time, against which the animated ones are set.
+    const QString still = work.filePath(QStringLiteral("still.png"));
+    generatedFrames(1).first().save(still);
+    QList<double> stillMs;
+    editor.open(still);
+    for (int i = 0; i < runs; ++i)
+        stillMs << editor.caption(i);
+    std::printf("\nstill caption, press to composite on screen: median %.1f ms, 95th "
+                "percentile %.1f ms; %d runs\n",
+                percentile(stillMs, 0.5), percentile(stillMs, 0.95), runs);
 
-        QList<double> animatedMs, stillMs;
-        editor.open(still);
-        for (int i = 0; i < n; ++i)
-            stillMs << editor.caption(i);
-        editor.open(source);
+    const QList<Source> sources = {
+        { QStringLiteral("moving gradient, 12 frames"), {}, 12, generatedFrames(12) },
+        { QStringLiteral("moving gradient, 150 frames"), {}, 150, generatedFrames(150) },
+        { QStringLiteral("testsrc2"), QStringLiteral("testsrc2=size=336x200:rate=12.5"), 30, {} },
+        { QStringLiteral("mandelbrot"),
+          QStringLiteral("mandelbrot=size=336x200:rate=12.5"),
+          30,
+          {} },
+        { QStringLiteral("life"),
+          QStringLiteral("life=size=336x200:rate=12.5:mold=10:ratio=0.1:"
+                         "life_color=#00ff00:death_color=#c83232"),
+          30,
+          {} },
+        { QStringLiteral("smptehdbars"),
+          QStringLiteral("smptehdbars=size=336x200:rate=12.5"),
+          12,
+          {} },
+        { QStringLiteral("photograph, disc moving, 336 x 200"),
+          {},
+          20,
+          photographFrames({ 336, 200 }, 20, false) },
+        { QStringLiteral("photograph, panning, 500 x 362 (scaled down by the box)"),
+          {},
+          20,
+          photographFrames({ 500, 362 }, 20, true) },
+    };
+    std::printf("\nSources: GIFs as animations are usually made (FFmpeg, palettegen/paletteuse). "
+                "Peers are given the frames as the screen shows them, balloon included; PSNR is "
+                "against those frames outside the balloon, all frames together (worst frame).\n\n");
+    std::printf("| source | frames | press to playing, median ms | goal ms | editor bytes | "
+                "editor PSNR dB | editor encode ms | FFmpeg bytes | FFmpeg PSNR dB | FFmpeg ms | "
+                "gifsicle bytes | gifsicle PSNR dB | gifsicle ms | a peer smaller and as "
+                "faithful |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    int index = 0;
+    for (const Source &source : sources) {
+        const QString folder = work.filePath(QStringLiteral("source%1").arg(index));
+        const QString gif = work.filePath(QStringLiteral("source%1.gif").arg(index++));
+        if (source.lavfi.isEmpty()) {
+            writeFrames(source.frames, folder);
+            runMs("ffmpeg",
+                  ffmpegArguments(folder, "split[a][b];[a]palettegen[p];[b][p]paletteuse", gif));
+        } else {
+            runMs("ffmpeg",
+                  { "-v", "error", "-y", "-t", QString::number(source.count / 12.5), "-f", "lavfi",
+                    "-i", source.lavfi, "-filter_complex",
+                    "[0:v]split[a][b];[a]palettegen[p];[b][p]paletteuse", "-loop", "0", gif });
+        }
+        const int n = source.count > 100 ? std::max(5, runs / 3) : runs;
+        QList<double> animatedMs;
+        editor.open(gif);
         for (int i = 0; i < n; ++i)
             animatedMs << editor.caption(i);
         const QByteArray ours = editor.composite();
+        if (!editor.plays())
+            std::printf("%s: the cover does not play the composite\n", qPrintable(source.name));
 
         QRegion balloon;
         const QList<QImage> composed = editor.composedFrames(&balloon);
         const QRegion outside = QRegion(composed.first().rect()) - balloon;
-        const QString given = work.filePath(QStringLiteral("composed%1").arg(count));
+        const QString given = work.filePath(QStringLiteral("composed%1").arg(index));
         writeFrames(composed, given);
 
         // The same frames through the encoder alone, for its time.
@@ -237,53 +331,43 @@ void printAnimationTables(int runs)
         encoder.finish();
         const double oursEncodeMs = double(monotonicNs() - start) / 1e6;
 
-        const QString ffmpegOut = work.filePath(QStringLiteral("ffmpeg%1.gif").arg(count));
+        const QString ffmpegOut = work.filePath(QStringLiteral("ffmpeg%1.gif").arg(index));
         const double ffmpegMs = runMs(
             "ffmpeg",
             ffmpegArguments(given, "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse",
                             ffmpegOut));
-        // gifsicle optimises a GIF: it is given the frames each with a palette of its own.
-        const QString perFrame = work.filePath(QStringLiteral("perframe%1.gif").arg(count));
+        // gifsicle optimises a GIF: it is given the frames each with a palette of its own, and
+        // brings them down to one palette of 256 colours.
+        const QString perFrame = work.filePath(QStringLiteral("perframe%1.gif").arg(index));
         const double perFrameMs
             = runMs("ffmpeg",
                     ffmpegArguments(given,
                                     "split[a][b];[a]palettegen=stats_mode=single[p];"
                                     "[b][p]paletteuse=new=1:dither=none",
                                     perFrame));
-        const QString gifsicleOut = work.filePath(QStringLiteral("gifsicle%1.gif").arg(count));
-        const double gifsicleMs = runMs("gifsicle", { "-O3", perFrame, "-o", gifsicleOut });
+        const QString gifsicleOut = work.filePath(QStringLiteral("gifsicle%1.gif").arg(index));
+        const double gifsicleMs
+            = runMs("gifsicle", { "-O3", "--colors", "256", perFrame, "-o", gifsicleOut });
 
-        const double sourceBytes = double(QFileInfo(source).size());
-        std::printf("\n%d frames, 336 x 200, source GIF %.0f bytes; %d runs\n", count, sourceBytes,
-                    n);
-        std::printf("| measure | value | unit |\n|---|---|---|\n");
-        printRow(QStringLiteral("still caption, press to composite on screen, median"),
-                 percentile(stillMs, 0.5), QStringLiteral("ms"));
-        printRow(QStringLiteral("still caption, press to composite on screen, 95th percentile"),
-                 percentile(stillMs, 0.95), QStringLiteral("ms"));
-        printRow(QStringLiteral("animated caption, press to composite playing, median"),
-                 percentile(animatedMs, 0.5), QStringLiteral("ms"));
-        printRow(QStringLiteral("animated caption, press to composite playing, 95th percentile"),
-                 percentile(animatedMs, 0.95), QStringLiteral("ms"));
-        printRow(QStringLiteral("goal: still median + faster peer's encode"),
-                 percentile(stillMs, 0.5) + std::min(ffmpegMs, perFrameMs + gifsicleMs),
-                 QStringLiteral("ms"));
-        if (!editor.plays())
-            std::printf("the cover does not play the composite\n");
-
-        std::printf("\n| encoder, same %d frames | bytes | × source | min PSNR dB | max MAD | "
-                    "encode ms |\n|---|---|---|---|---|---|\n",
-                    count);
-        const auto line = [&](const char *name, const QByteArray &gif, double ms) {
-            const Fidelity f = fidelityOf(gif, composed, outside);
-            std::printf("| %s | %lld | %.2f | %.1f | %.2f | %.0f |\n", name,
-                        static_cast<long long>(gif.size()), double(gif.size()) / sourceBytes,
-                        f.minPsnr, f.maxMeanDifference, ms);
-        };
-        line("editor (libimagequant + cgif)", ours, oursEncodeMs);
-        line("FFmpeg palettegen/paletteuse", fileBytes(ffmpegOut), ffmpegMs);
-        line("gifsicle -O3 (on per-frame palettes)", fileBytes(gifsicleOut),
-             perFrameMs + gifsicleMs);
+        const QByteArray ffmpegGif = fileBytes(ffmpegOut), gifsicleGif = fileBytes(gifsicleOut);
+        const Fidelity f = fidelityOf(ours, composed, outside);
+        const Fidelity ff = fidelityOf(ffmpegGif, composed, outside);
+        const Fidelity gs = fidelityOf(gifsicleGif, composed, outside);
+        QStringList beaten;
+        if (ffmpegGif.size() < ours.size() && ff.psnr >= f.psnr)
+            beaten << QStringLiteral("FFmpeg");
+        if (gifsicleGif.size() < ours.size() && gs.psnr >= f.psnr)
+            beaten << QStringLiteral("gifsicle");
+        std::printf("| %s | %lld | %.0f | %.0f | %lld | %.1f (%.1f) | %.0f | %lld | %.1f (%.1f) | "
+                    "%.0f | %lld | %.1f (%.1f) | %.0f | %s |\n",
+                    qPrintable(source.name), static_cast<long long>(composed.size()),
+                    percentile(animatedMs, 0.5),
+                    percentile(stillMs, 0.5) + std::min(ffmpegMs, perFrameMs + gifsicleMs),
+                    static_cast<long long>(ours.size()), f.psnr, f.minPsnr, oursEncodeMs,
+                    static_cast<long long>(ffmpegGif.size()), ff.psnr, ff.minPsnr, ffmpegMs,
+                    static_cast<long long>(gifsicleGif.size()), gs.psnr, gs.minPsnr,
+                    perFrameMs + gifsicleMs,
+                    beaten.isEmpty() ? "none" : qPrintable(beaten.join(QStringLiteral(", "))));
         std::fflush(stdout);
     }
 }

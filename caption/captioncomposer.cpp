@@ -90,7 +90,7 @@ void CaptionComposer::addCaption(Origin origin)
     const int generation = ++m_balloonGeneration;
     m_newestWanted = generation;
     new platform::PaintWait(
-        { m_controls.picture, m_controls.balloon }, MaxScreenWaitMs,
+        { m_controls.picture, m_controls.balloon }, MaxPaintWaitMs,
         [this, generation] { startCapture(generation); }, this);
 }
 

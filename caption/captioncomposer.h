@@ -37,6 +37,9 @@ public:
     static constexpr QPoint FixedPoint { 500, 500 };
     // Longest wait for the window system to show the balloon before capturing anyway.
     static constexpr int MaxScreenWaitMs = 500;
+    // Longest wait for the picture and the balloon to be painted. A busy machine can take
+    // seconds to expose a pop-up; a capture before it is painted would miss the caption.
+    static constexpr int MaxPaintWaitMs = 10000;
     static constexpr int JpegQuality = 95;
 
     struct Controls

@@ -15,6 +15,13 @@ namespace {
 
 // One index stays free for the pixels left transparent.
 constexpr int MaxColours = 255;
+// A frame's own palette is made at libimagequant's speed 8 (of 1 to 10): at the default 4 it
+// takes about twice as long for next to no gain once a frame has a palette of its own.
+constexpr int FrameSpeed = 8;
+// A frame the shared palette shows below MinPsnr gets its own palette while own palettes show
+// frames at least this much better; meanwhile the shared palette is tried on every few frames.
+constexpr double MinOwnGain = 2.0;
+constexpr int RetrySharedEvery = 8;
 // More colours than this in the flat area are no longer a few flat colours.
 constexpr int MaxFlatColours = 64;
 
@@ -32,18 +39,33 @@ liq_color liqColour(QRgb colour)
     return { uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)), 255 };
 }
 
-// Gives the pixels equal in both frames this index.
-void markUnchanged(const QImage &before, const QImage &frame, uint8_t index,
-                   std::vector<uint8_t> &indices)
+// Sets what a viewer shows after the frame (shown) and the frame's pixels for the two ways of
+// writing it. A pixel the frame leaves as the frame before had it stays as it is shown: as the
+// spare index, transparent, where the colour of its index is not the one shown. Sparse also
+// leaves transparent every pixel whose colour is shown already; dense writes those.
+void keepShown(const QImage &before, const QImage &frame, const uint8_t *table, uint8_t spare,
+               std::vector<uint8_t> &dense, std::vector<uint8_t> &sparse, std::vector<QRgb> &shown)
 {
     const int width = frame.width();
     for (int y = 0; y < frame.height(); ++y) {
         const auto *was = reinterpret_cast<const QRgb *>(before.constScanLine(y));
         const auto *is = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
-        uint8_t *out = &indices[size_t(y) * width];
-        for (int x = 0; x < width; ++x)
-            if (((was[x] ^ is[x]) & 0x00ffffffu) == 0)
-                out[x] = index;
+        const size_t row = size_t(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const size_t i = row + x;
+            const uint8_t *c = &table[3 * dense[i]];
+            const QRgb colour = qRgb(c[0], c[1], c[2]);
+            if (((was[x] ^ is[x]) & 0x00ffffffu) == 0) {
+                sparse[i] = spare;
+                if (colour != shown[i])
+                    dense[i] = spare;
+            } else if (colour == shown[i]) {
+                sparse[i] = spare;
+            } else {
+                sparse[i] = dense[i];
+                shown[i] = colour;
+            }
+        }
     }
 }
 
@@ -63,29 +85,42 @@ struct GifEncoder::Private
     QRegion flat;
     std::optional<QList<QRgb>> flatColours; // known after the first frame
     liq_attr *attr = liq_attr_create();
+    liq_attr *frameAttr = nullptr; // for a frame's own palette
     liq_histogram *histogram = liq_histogram_create(attr);
+    // How much better than the shared palette the last frame's own palette showed it, in dB.
+    // Unknown until a frame has been shown both ways.
+    std::optional<double> ownGain;
+    int sinceSharedTried = 0;
     int framesInHistogram = 0;
     // Every colour of every frame, while they fit in one palette.
     std::optional<GifPalette> allColours = GifPalette();
     liq_result *quantized = nullptr;
     std::optional<GifPalette> shared;
-    CGIF *gif = nullptr;
-    QByteArray bytes;
+    // The same frames written twice, with the pixels that show as before left transparent and
+    // with only those that must be: on moving or noisy pictures scattered transparent pixels
+    // cost more than they save. The smaller is kept.
+    struct Writer
+    {
+        CGIF *gif = nullptr;
+        QByteArray bytes;
+    };
+    Writer writers[2];
     std::vector<uint8_t> sharedTable; // the shared palette and its spare entry, as written
     bool started = false;
     bool failed = false;
     QImage previous; // the frame before, as it was given
-    // A frame as it is written, while the writer writes it on a thread of its own.
+    std::vector<QRgb> shown; // what a viewer shows after the frames written so far
+    // A frame as it is written, while both writers write it on threads of their own.
     struct Frame
     {
-        std::vector<uint8_t> indices;
+        std::vector<uint8_t> indices[2]; // sparse and dense
         GifPalette palette;
         std::vector<uint8_t> table; // the frame's own palette and its spare entry
         bool ownPalette = false;
         int transparent = -1; // the index of pixels that stay as the frame before left them
         uint16_t delay = 0;
     };
-    std::future<bool> writing;
+    std::future<bool> writing[2];
     std::future<void> learning;
 
     void waitForPalette()
@@ -96,12 +131,19 @@ struct GifEncoder::Private
     // Adds the frame's colours to what is known of all frames.
     void learn(const QImage &frame);
 
-    bool waitForWriter() { return !writing.valid() || writing.get(); }
+    bool waitForWriters()
+    {
+        bool written = true;
+        for (std::future<bool> &future : writing)
+            if (future.valid())
+                written = future.get() && written;
+        return written;
+    }
 
-    bool add(const std::shared_ptr<Frame> &frame)
+    static bool add(Writer *writer, const std::shared_ptr<Frame> &frame, int which)
     {
         CGIF_FrameConfig config {};
-        config.pImageData = frame->indices.data();
+        config.pImageData = frame->indices[which].data();
         if (frame->ownPalette) {
             config.attrFlags = CGIF_FRAME_ATTR_USE_LOCAL_TABLE;
             config.pLocalPalette = frame->table.data();
@@ -113,39 +155,43 @@ struct GifEncoder::Private
         }
         config.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW;
         config.delay = frame->delay;
-        return cgif_addframe(gif, &config) == CGIF_OK;
+        return cgif_addframe(writer->gif, &config) == CGIF_OK;
     }
 
     ~Private()
     {
         waitForPalette();
-        waitForWriter();
-        if (gif)
-            cgif_close(gif);
+        waitForWriters();
+        for (Writer &writer : writers)
+            if (writer.gif)
+                cgif_close(writer.gif);
         if (quantized)
             liq_result_destroy(quantized);
         liq_histogram_destroy(histogram);
+        liq_attr_destroy(frameAttr);
         liq_attr_destroy(attr);
     }
 
     // Maps the frame to the result's palette, undithered: error diffusion over a flat area
-    // draws a pattern the picture does not have, and moves from frame to frame. False if that
-    // palette cannot show the frame well enough.
-    bool remap(liq_result *result, liq_image *image, const QImage &frame,
-               std::vector<uint8_t> &indices, GifPalette &palette) const
+    // draws a pattern the picture does not have, and moves from frame to frame. Returns the
+    // PSNR, or -1 if it failed.
+    double remap(liq_result *result, liq_image *image, const QImage &frame,
+                 std::vector<uint8_t> &indices, GifPalette &palette) const
     {
         palette = paletteOf(result);
         liq_set_dithering_level(result, 0);
         if (liq_write_remapped_image(result, image, indices.data(), indices.size()) != LIQ_OK)
-            return false;
+            return -1;
         // The flat colours are in the palette as they are: every frame shows them exactly.
         palette.keepExact(frame, flat, indices);
         const auto [psnr, meanDifference] = palette.fidelity(frame, indices);
-        return psnr >= MinPsnr && meanDifference <= MaxMeanDifference;
+        return meanDifference <= MaxMeanDifference ? psnr : qMin(psnr, MinPsnr - 0.01);
     }
 
-    // A palette for a frame of more colours than a palette holds: the shared one if it serves,
-    // else one of its own.
+    // A palette for a frame of more colours than a palette holds: the shared one if it shows
+    // the frame well enough, else one of its own, unless frames' own palettes have shown them
+    // little better than the shared one (photographs: then the shared one is as good, smaller
+    // and quicker).
     bool quantize(const QImage &frame, std::vector<uint8_t> &indices, GifPalette &palette,
                   bool *own)
     {
@@ -154,15 +200,31 @@ struct GifEncoder::Private
             = liq_image_create_rgba(attr, rgba.constBits(), rgba.width(), rgba.height(), 0);
         if (!image)
             return false;
-        bool done = quantized && remap(quantized, image, frame, indices, palette);
-        *own = !done;
+        // While own palettes serve much better, the shared one is tried only now and then.
+        const bool tryShared = quantized
+            && (!ownGain || *ownGain < MinOwnGain || ++sinceSharedTried % RetrySharedEvery == 0);
+        const double shared = tryShared ? remap(quantized, image, frame, indices, palette) : -1;
+        *own = shared < MinPsnr && (shared < 0 || !ownGain || *ownGain >= MinOwnGain);
+        bool done = !*own;
         liq_result *local = nullptr;
-        if (!done) {
+        if (*own) {
             for (const QRgb colour : flatColours.value_or(QList<QRgb>()))
                 liq_image_add_fixed_color(image, liqColour(colour));
-            done = liq_image_quantize(image, attr, &local) == LIQ_OK;
-            if (done)
-                remap(local, image, frame, indices, palette);
+            std::vector<uint8_t> ownIndices(indices.size());
+            GifPalette ownPalette;
+            const double psnr = liq_image_quantize(image, frameAttr, &local) == LIQ_OK
+                ? remap(local, image, frame, ownIndices, ownPalette)
+                : -1;
+            if (shared >= 0 && psnr >= 0)
+                ownGain = psnr - shared;
+            // The better of the two.
+            done = psnr >= 0 || shared >= 0;
+            if (psnr > shared) {
+                indices.swap(ownIndices);
+                palette = std::move(ownPalette);
+            } else {
+                *own = false;
+            }
         }
         if (local)
             liq_result_destroy(local);
@@ -191,9 +253,13 @@ struct GifEncoder::Private
         config.width = uint16_t(size.width());
         config.height = uint16_t(size.height());
         config.pWriteFn = writeBytes;
-        config.pContext = &bytes;
         started = true;
-        return (gif = cgif_newgif(&config)) != nullptr;
+        for (Writer &writer : writers) {
+            config.pContext = &writer.bytes;
+            if (!(writer.gif = cgif_newgif(&config)))
+                return false;
+        }
+        return true;
     }
 };
 
@@ -204,6 +270,8 @@ GifEncoder::GifEncoder(QSize size, int loopCount, const QRegion &flat)
     d->loopCount = loopCount;
     d->flat = flat & QRect(QPoint(), size);
     liq_set_max_colors(d->attr, MaxColours);
+    d->frameAttr = liq_attr_copy(d->attr);
+    liq_set_speed(d->frameAttr, FrameSpeed);
 }
 
 GifEncoder::~GifEncoder() = default;
@@ -265,9 +333,9 @@ bool GifEncoder::write(const QImage &frame, int delayMs)
 bool GifEncoder::writeFrame(const QImage &frame, int delayMs)
 {
     auto written = std::make_shared<Private::Frame>();
-    written->indices.resize(size_t(d->size.width()) * d->size.height());
+    written->indices[1].resize(size_t(d->size.width()) * d->size.height());
     written->delay = uint16_t(qBound(0, int(std::lround(delayMs / 10.0)), 0xffff));
-    std::vector<uint8_t> &indices = written->indices;
+    std::vector<uint8_t> &indices = written->indices[1];
     // Exact colours wherever they fit in a palette: the shared one, or the frame's own.
     if (!d->shared || !d->shared->mapExactly(frame, indices)) {
         if (std::optional<GifPalette> exact = GifPalette::coloursOf(frame, MaxColours)) {
@@ -281,29 +349,41 @@ bool GifEncoder::writeFrame(const QImage &frame, int delayMs)
     const int colours = written->ownPalette ? written->palette.count() : d->shared->count();
     if (written->ownPalette)
         written->table = written->palette.tableWithSpare();
-    // Pixels the frame does not change keep what the frame before showed, exactly: the spare
-    // entry is transparent. Still areas stay still whatever palette each frame has, and cost
-    // next to nothing.
-    if (!d->previous.isNull()) {
+    const uint8_t *table = written->ownPalette ? written->table.data() : d->sharedTable.data();
+    std::vector<uint8_t> &sparse = written->indices[0];
+    sparse = indices;
+    if (d->previous.isNull()) {
+        d->shown.resize(indices.size());
+        for (size_t i = 0; i < indices.size(); ++i) {
+            const uint8_t *c = &table[3 * indices[i]];
+            d->shown[i] = qRgb(c[0], c[1], c[2]);
+        }
+    } else {
+        // The spare entry is transparent: still areas stay exactly as shown, whatever palette
+        // each frame has.
         written->transparent = colours;
-        markUnchanged(d->previous, frame, uint8_t(colours), indices);
+        keepShown(d->previous, frame, table, uint8_t(colours), indices, sparse, d->shown);
     }
     d->previous = frame;
-    if (!d->waitForWriter())
+    if (!d->waitForWriters())
         return false;
-    d->writing = std::async(std::launch::async, &Private::add, d.get(), written);
+    for (int i = 0; i < 2; ++i)
+        d->writing[i] = std::async(std::launch::async, &Private::add, &d->writers[i], written, i);
     return true;
 }
 
 QByteArray GifEncoder::finish()
 {
-    bool closed = d->started && d->waitForWriter();
-    if (d->gif)
-        closed = cgif_close(d->gif) == CGIF_OK && closed;
-    d->gif = nullptr;
+    bool closed = d->started && d->waitForWriters();
+    for (Private::Writer &writer : d->writers) {
+        if (writer.gif)
+            closed = cgif_close(writer.gif) == CGIF_OK && closed;
+        writer.gif = nullptr;
+    }
     if (!closed || d->failed)
         return {};
-    return std::move(d->bytes);
+    QByteArray &a = d->writers[0].bytes, &b = d->writers[1].bytes;
+    return std::move(a.size() <= b.size() ? a : b);
 }
 
 GifEncoder::Fidelity GifEncoder::fidelity(const QImage &a, const QImage &b, const QRegion &where)

@@ -12,8 +12,10 @@ namespace pictures {
 // colours wherever a palette holds them all: one palette shared by every frame when it can,
 // else the frame's own. Frames of more colours than that share one palette made (by
 // libimagequant) from a histogram of all of them; a frame that palette would show badly gets one
-// of its own. Nothing is dithered. Pixels that a frame leaves as the frame before had them are
-// transparent, so they stay exactly as shown, and only the rectangle that changed is written.
+// of its own. Nothing is dithered. Pixels that a frame leaves as the frame before had them stay
+// exactly as shown (transparent where their palette differs), and only the rectangle that
+// changed is written; the file is written twice, once with every pixel that shows as before
+// left transparent, and the smaller kept.
 // Safe on any thread (one at a time); it uses threads of its own, all ended when it returns
 // from finish() or is destroyed.
 class GifEncoder

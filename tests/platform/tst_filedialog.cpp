@@ -3,6 +3,7 @@
 #include "support/pictures.h"
 
 #include <QAbstractItemView>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,8 +36,12 @@ void tst_FileDialog::completionListClosesWithDialog()
     file.close();
 
     // Types the path key by key, as a keyboard user does, and presses Return while the
-    // completion list is open.
-    enum { Waiting, Typed, Done } step = Waiting;
+    // completion list is open. The dialog lists the folder on a thread of its own: on a busy
+    // machine the list may come after the keys, so the last key is typed again now and then;
+    // after 20 s the dialog is cancelled and the test fails.
+    enum { Waiting, Typed, Done, GaveUp } step = Waiting;
+    QElapsedTimer sinceTyped;
+    int retypes = 0;
     QTimer typist;
     typist.setInterval(20);
     connect(&typist, &QTimer::timeout, this, [&] {
@@ -50,8 +55,19 @@ void tst_FileDialog::completionListClosesWithDialog()
             // The folder's name is not typeable key by key; the file's name is.
             edit->setText(dir.path() + QLatin1Char('/'));
             QTest::keyClicks(edit, QStringLiteral("completi"));
+            sinceTyped.start();
         } else if (step == Typed) {
             QWidget *list = QApplication::activePopupWidget();
+            if (!list && sinceTyped.elapsed() > 20000) {
+                step = GaveUp;
+                dialog->reject();
+                return;
+            }
+            if (!list && sinceTyped.elapsed() > 1000 * (retypes + 1)) {
+                ++retypes;
+                QTest::keyClick(edit, Qt::Key_Backspace);
+                QTest::keyClick(edit, Qt::Key_I);
+            }
             if (!list)
                 return;
             step = Done;
@@ -62,6 +78,7 @@ void tst_FileDialog::completionListClosesWithDialog()
     typist.start();
     QTest::mouseClick(m_editor.control<QPushButton>("按钮2"), Qt::LeftButton);
     typist.stop();
+    QVERIFY2(step != GaveUp, "the completion list did not show within 20 s");
     QCOMPARE(step, Done);
     QTRY_COMPARE(m_editor.control<PictureBox>("图片框2")->picture(), png);
 
