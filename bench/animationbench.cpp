@@ -244,7 +244,7 @@ struct Source
 
 } // namespace
 
-void printAnimationTables(int runs)
+void printAnimationTables(int runs, const QString &filter)
 {
     QTemporaryDir work;
     AnimatedEditor editor;
@@ -294,6 +294,8 @@ void printAnimationTables(int runs)
                 "faithful |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     int index = 0;
     for (const Source &source : sources) {
+        if (!source.name.contains(filter))
+            continue;
         const QString folder = work.filePath(QStringLiteral("source%1").arg(index));
         const QString gif = work.filePath(QStringLiteral("source%1.gif").arg(index++));
         if (source.lavfi.isEmpty()) {

@@ -27,9 +27,10 @@ void print(const QList<bench::Row> &rows)
 
 } // namespace
 
-// mochan-bench [RUNS] [latency|startup|animation]: with "latency", only the idle add-caption
-// latency, for the desktops other than the bare X server; with "startup", only the start-up
-// figures; with "animation", only the animated captions' figures.
+// mochan-bench [RUNS] [latency|startup|animation [SOURCE]]: with "latency", only the idle
+// add-caption latency, for the desktops other than the bare X server; with "startup", only the
+// start-up figures; with "animation", only the animated captions' figures (of the sources whose
+// names hold SOURCE, if given).
 int main(int argc, char *argv[])
 {
     const int runs = argc > 1 ? std::max(15, QByteArray(argv[1]).toInt()) : 31;
@@ -37,7 +38,7 @@ int main(int argc, char *argv[])
     if (argc > 2 && QByteArray(argv[2]) == "animation") {
         QApplication app(argc, argv);
         platform::mapDesignFonts();
-        bench::printAnimationTables(runs);
+        bench::printAnimationTables(runs, argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
         return 0;
     }
     std::printf(

@@ -1,11 +1,10 @@
 #include "pictures/gifencoder.h"
 
-#include "pictures/gifpalette.h"
+#include "pictures/gifpalettes.h"
 
 #include <cgif.h>
 #include <cmath>
 #include <future>
-#include <libimagequant.h>
 #include <optional>
 #include <vector>
 
@@ -13,60 +12,36 @@ namespace pictures {
 
 namespace {
 
-// One index stays free for the pixels left transparent.
-constexpr int MaxColours = 255;
-// A frame's own palette is made at libimagequant's speed 8 (of 1 to 10): at the default 4 it
-// takes about twice as long for next to no gain once a frame has a palette of its own.
-constexpr int FrameSpeed = 8;
-// A frame the shared palette shows below MinPsnr gets its own palette while own palettes show
-// frames at least this much better; meanwhile the shared palette is tried on every few frames.
-constexpr double MinOwnGain = 2.0;
-constexpr int RetrySharedEvery = 8;
-// More colours than this in the flat area are no longer a few flat colours.
-constexpr int MaxFlatColours = 64;
-
-GifPalette paletteOf(liq_result *result)
-{
-    const liq_palette *liq = liq_get_palette(result);
-    GifPalette palette;
-    for (unsigned i = 0; i < liq->count; ++i)
-        palette.add(qRgb(liq->entries[i].r, liq->entries[i].g, liq->entries[i].b));
-    return palette;
-}
-
-liq_color liqColour(QRgb colour)
-{
-    return { uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)), 255 };
-}
-
 // Sets what a viewer shows after the frame (shown) and the frame's pixels for the two ways of
-// writing it. A pixel the frame leaves as the frame before had it stays as it is shown: as the
-// spare index, transparent, where the colour of its index is not the one shown. Sparse also
-// leaves transparent every pixel whose colour is shown already; dense writes those.
-void keepShown(const QImage &before, const QImage &frame, const uint8_t *table, uint8_t spare,
+// writing it. A still pixel stays as it is shown: as the spare index, transparent, where the
+// colour of its index (if it has one) is not the one shown. Sparse also leaves transparent
+// every pixel whose colour is shown already; dense writes those.
+void keepShown(const std::vector<uint8_t> &still, const uint8_t *table, uint8_t spare,
                std::vector<uint8_t> &dense, std::vector<uint8_t> &sparse, std::vector<QRgb> &shown)
 {
-    const int width = frame.width();
-    for (int y = 0; y < frame.height(); ++y) {
-        const auto *was = reinterpret_cast<const QRgb *>(before.constScanLine(y));
-        const auto *is = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
-        const size_t row = size_t(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const size_t i = row + x;
-            const uint8_t *c = &table[3 * dense[i]];
-            const QRgb colour = qRgb(c[0], c[1], c[2]);
-            if (((was[x] ^ is[x]) & 0x00ffffffu) == 0) {
-                sparse[i] = spare;
-                if (colour != shown[i])
-                    dense[i] = spare;
-            } else if (colour == shown[i]) {
-                sparse[i] = spare;
-            } else {
-                sparse[i] = dense[i];
-                shown[i] = colour;
-            }
+    for (size_t i = 0; i < dense.size(); ++i) {
+        const uint8_t *c = &table[3 * dense[i]];
+        const QRgb colour = qRgb(c[0], c[1], c[2]);
+        if (still[i]) {
+            sparse[i] = spare;
+            if (dense[i] == spare || colour != shown[i])
+                dense[i] = spare;
+        } else if (colour == shown[i]) {
+            sparse[i] = spare;
+        } else {
+            sparse[i] = dense[i];
+            shown[i] = colour;
         }
     }
+}
+
+// The bits a GIF code table needs for this many entries (at least 2).
+int codeBits(int entries)
+{
+    int bits = 2;
+    while ((1 << bits) < entries)
+        ++bits;
+    return bits;
 }
 
 int writeBytes(void *context, const uint8_t *data, size_t count)
@@ -80,22 +55,16 @@ int writeBytes(void *context, const uint8_t *data, size_t count)
 
 struct GifEncoder::Private
 {
+    Private(QSize size, int loopCount, const QRegion &flat)
+        : size(size)
+        , loopCount(loopCount)
+        , palettes(flat & QRect(QPoint(), size), MinPsnr, MaxMeanDifference)
+    {
+    }
+
     QSize size;
     int loopCount = 0;
-    QRegion flat;
-    std::optional<QList<QRgb>> flatColours; // known after the first frame
-    liq_attr *attr = liq_attr_create();
-    liq_attr *frameAttr = nullptr; // for a frame's own palette
-    liq_histogram *histogram = liq_histogram_create(attr);
-    // How much better than the shared palette the last frame's own palette showed it, in dB.
-    // Unknown until a frame has been shown both ways.
-    std::optional<double> ownGain;
-    int sinceSharedTried = 0;
-    int framesInHistogram = 0;
-    // Every colour of every frame, while they fit in one palette.
-    std::optional<GifPalette> allColours = GifPalette();
-    liq_result *quantized = nullptr;
-    std::optional<GifPalette> shared;
+    GifPalettes palettes;
     // The same frames written twice, with the pixels that show as before left transparent and
     // with only those that must be: on moving or noisy pictures scattered transparent pixels
     // cost more than they save. The smaller is kept.
@@ -114,22 +83,14 @@ struct GifEncoder::Private
     struct Frame
     {
         std::vector<uint8_t> indices[2]; // sparse and dense
-        GifPalette palette;
-        std::vector<uint8_t> table; // the frame's own palette and its spare entry
-        bool ownPalette = false;
+        std::vector<uint8_t> table; // a palette of the frame's own and its spare entry
         int transparent = -1; // the index of pixels that stay as the frame before left them
         uint16_t delay = 0;
     };
     std::future<bool> writing[2];
-    std::future<void> learning;
+    std::future<bool> learning;
 
-    void waitForPalette()
-    {
-        if (learning.valid())
-            learning.get();
-    }
-    // Adds the frame's colours to what is known of all frames.
-    void learn(const QImage &frame);
+    bool waitForPalette() { return !learning.valid() || learning.get(); }
 
     bool waitForWriters()
     {
@@ -144,7 +105,7 @@ struct GifEncoder::Private
     {
         CGIF_FrameConfig config {};
         config.pImageData = frame->indices[which].data();
-        if (frame->ownPalette) {
+        if (!frame->table.empty()) {
             config.attrFlags = CGIF_FRAME_ATTR_USE_LOCAL_TABLE;
             config.pLocalPalette = frame->table.data();
             config.numLocalPaletteEntries = uint16_t(frame->table.size() / 3);
@@ -158,6 +119,41 @@ struct GifEncoder::Private
         return cgif_addframe(writer->gif, &config) == CGIF_OK;
     }
 
+    // A frame that uses few of its palette's colours gets a table of just those: its codes
+    // take fewer bits.
+    static void compact(Frame &frame, const uint8_t *table, int colours)
+    {
+        bool used[256] = {};
+        int count = 0;
+        for (const uint8_t index : frame.indices[1]) {
+            if (index < colours && !used[index]) {
+                used[index] = true;
+                ++count;
+            }
+        }
+        if (codeBits(count + 1) >= codeBits(colours + 1))
+            return;
+        uint8_t to[256] = {};
+        std::vector<uint8_t> compacted;
+        for (int i = 0; i < colours; ++i) {
+            if (!used[i])
+                continue;
+            to[i] = uint8_t(compacted.size() / 3);
+            compacted.insert(compacted.end(), table + 3 * i, table + 3 * i + 3);
+        }
+        to[colours] = uint8_t(count);
+        // The spare entry, and one more where a table would otherwise have a single entry.
+        compacted.insert(compacted.end(), { 0, 0, 0 });
+        if (count == 0)
+            compacted.insert(compacted.end(), { 0, 0, 0 });
+        for (std::vector<uint8_t> &indices : frame.indices)
+            for (uint8_t &index : indices)
+                index = to[index];
+        frame.table = std::move(compacted);
+        if (frame.transparent >= 0)
+            frame.transparent = count;
+    }
+
     ~Private()
     {
         waitForPalette();
@@ -165,82 +161,14 @@ struct GifEncoder::Private
         for (Writer &writer : writers)
             if (writer.gif)
                 cgif_close(writer.gif);
-        if (quantized)
-            liq_result_destroy(quantized);
-        liq_histogram_destroy(histogram);
-        liq_attr_destroy(frameAttr);
-        liq_attr_destroy(attr);
-    }
-
-    // Maps the frame to the result's palette, undithered: error diffusion over a flat area
-    // draws a pattern the picture does not have, and moves from frame to frame. Returns the
-    // PSNR, or -1 if it failed.
-    double remap(liq_result *result, liq_image *image, const QImage &frame,
-                 std::vector<uint8_t> &indices, GifPalette &palette) const
-    {
-        palette = paletteOf(result);
-        liq_set_dithering_level(result, 0);
-        if (liq_write_remapped_image(result, image, indices.data(), indices.size()) != LIQ_OK)
-            return -1;
-        // The flat colours are in the palette as they are: every frame shows them exactly.
-        palette.keepExact(frame, flat, indices);
-        const auto [psnr, meanDifference] = palette.fidelity(frame, indices);
-        return meanDifference <= MaxMeanDifference ? psnr : qMin(psnr, MinPsnr - 0.01);
-    }
-
-    // A palette for a frame of more colours than a palette holds: the shared one if it shows
-    // the frame well enough, else one of its own, unless frames' own palettes have shown them
-    // little better than the shared one (photographs: then the shared one is as good, smaller
-    // and quicker).
-    bool quantize(const QImage &frame, std::vector<uint8_t> &indices, GifPalette &palette,
-                  bool *own)
-    {
-        const QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888);
-        liq_image *image
-            = liq_image_create_rgba(attr, rgba.constBits(), rgba.width(), rgba.height(), 0);
-        if (!image)
-            return false;
-        // While own palettes serve much better, the shared one is tried only now and then.
-        const bool tryShared = quantized
-            && (!ownGain || *ownGain < MinOwnGain || ++sinceSharedTried % RetrySharedEvery == 0);
-        const double shared = tryShared ? remap(quantized, image, frame, indices, palette) : -1;
-        *own = shared < MinPsnr && (shared < 0 || !ownGain || *ownGain >= MinOwnGain);
-        bool done = !*own;
-        liq_result *local = nullptr;
-        if (*own) {
-            for (const QRgb colour : flatColours.value_or(QList<QRgb>()))
-                liq_image_add_fixed_color(image, liqColour(colour));
-            std::vector<uint8_t> ownIndices(indices.size());
-            GifPalette ownPalette;
-            const double psnr = liq_image_quantize(image, frameAttr, &local) == LIQ_OK
-                ? remap(local, image, frame, ownIndices, ownPalette)
-                : -1;
-            if (shared >= 0 && psnr >= 0)
-                ownGain = psnr - shared;
-            // The better of the two.
-            done = psnr >= 0 || shared >= 0;
-            if (psnr > shared) {
-                indices.swap(ownIndices);
-                palette = std::move(ownPalette);
-            } else {
-                *own = false;
-            }
-        }
-        if (local)
-            liq_result_destroy(local);
-        liq_image_destroy(image);
-        return done;
     }
 
     bool start()
     {
-        if (allColours) {
-            shared = std::move(allColours);
-        } else if (framesInHistogram > 0) {
-            if (liq_histogram_quantize(histogram, attr, &quantized) != LIQ_OK)
-                return false;
-            shared = paletteOf(quantized);
-        }
+        started = true;
+        if (!palettes.settle())
+            return false;
+        const std::optional<GifPalette> &shared = palettes.shared();
         CGIF_Config config {};
         if (shared) {
             sharedTable = shared->tableWithSpare();
@@ -253,7 +181,6 @@ struct GifEncoder::Private
         config.width = uint16_t(size.width());
         config.height = uint16_t(size.height());
         config.pWriteFn = writeBytes;
-        started = true;
         for (Writer &writer : writers) {
             config.pContext = &writer.bytes;
             if (!(writer.gif = cgif_newgif(&config)))
@@ -264,64 +191,22 @@ struct GifEncoder::Private
 };
 
 GifEncoder::GifEncoder(QSize size, int loopCount, const QRegion &flat)
-    : d(std::make_unique<Private>())
+    : d(std::make_unique<Private>(size, loopCount, flat))
 {
-    d->size = size;
-    d->loopCount = loopCount;
-    d->flat = flat & QRect(QPoint(), size);
-    liq_set_max_colors(d->attr, MaxColours);
-    d->frameAttr = liq_attr_copy(d->attr);
-    liq_set_speed(d->frameAttr, FrameSpeed);
 }
 
 GifEncoder::~GifEncoder() = default;
 
-void GifEncoder::Private::learn(const QImage &frame)
-{
-    const QImage rgb = frame.convertToFormat(QImage::Format_RGB32);
-    if (!flatColours) {
-        const std::optional<GifPalette> inFlat = GifPalette::coloursOf(rgb, MaxFlatColours, flat);
-        flatColours = inFlat ? inFlat->colours() : QList<QRgb>();
-        for (const QRgb colour : std::as_const(*flatColours))
-            liq_histogram_add_fixed_color(histogram, liqColour(colour), 0);
-    }
-    if (const std::optional<GifPalette> own = GifPalette::coloursOf(rgb, MaxColours)) {
-        // Shown in its own exact colours, it needs no share of the histogram.
-        if (allColours) {
-            for (const QRgb colour : own->colours()) {
-                if (allColours->contains(colour))
-                    continue;
-                if (allColours->count() == MaxColours) {
-                    allColours.reset();
-                    break;
-                }
-                allColours->add(colour);
-            }
-        }
-        return;
-    }
-    allColours.reset();
-    const QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888);
-    liq_image *image
-        = liq_image_create_rgba(attr, rgba.constBits(), rgba.width(), rgba.height(), 0);
-    if (!image || liq_histogram_add_image(histogram, attr, image) != LIQ_OK)
-        failed = true;
-    else
-        ++framesInHistogram;
-    if (image)
-        liq_image_destroy(image);
-}
-
 // Learned on a thread of its own while the next frame is made; one frame at a time.
 void GifEncoder::addToPalette(const QImage &frame)
 {
-    d->waitForPalette();
-    d->learning = std::async(std::launch::async, &Private::learn, d.get(), frame);
+    d->failed = !d->waitForPalette() || d->failed;
+    d->learning = std::async(std::launch::async, &GifPalettes::learn, &d->palettes, frame);
 }
 
 bool GifEncoder::write(const QImage &frame, int delayMs)
 {
-    d->waitForPalette();
+    d->failed = !d->waitForPalette() || d->failed;
     if (!d->failed && frame.size() == d->size && (d->started || d->start()))
         d->failed = !writeFrame(frame.convertToFormat(QImage::Format_RGB32), delayMs);
     else
@@ -333,37 +218,35 @@ bool GifEncoder::write(const QImage &frame, int delayMs)
 bool GifEncoder::writeFrame(const QImage &frame, int delayMs)
 {
     auto written = std::make_shared<Private::Frame>();
-    written->indices[1].resize(size_t(d->size.width()) * d->size.height());
+    std::vector<uint8_t> &dense = written->indices[1];
+    dense.resize(size_t(d->size.width()) * d->size.height());
     written->delay = uint16_t(qBound(0, int(std::lround(delayMs / 10.0)), 0xffff));
-    std::vector<uint8_t> &indices = written->indices[1];
-    // Exact colours wherever they fit in a palette: the shared one, or the frame's own.
-    if (!d->shared || !d->shared->mapExactly(frame, indices)) {
-        if (std::optional<GifPalette> exact = GifPalette::coloursOf(frame, MaxColours)) {
-            written->ownPalette = true;
-            written->palette = std::move(*exact);
-            written->palette.mapExactly(frame, indices);
-        } else if (!d->quantize(frame, indices, written->palette, &written->ownPalette)) {
-            return false;
-        }
-    }
-    const int colours = written->ownPalette ? written->palette.count() : d->shared->count();
-    if (written->ownPalette)
-        written->table = written->palette.tableWithSpare();
-    const uint8_t *table = written->ownPalette ? written->table.data() : d->sharedTable.data();
+    const std::vector<uint8_t> still = d->previous.isNull()
+        ? std::vector<uint8_t>()
+        : GifPalette::stillPixels(d->previous, frame);
+    GifPalette own;
+    bool ownPalette = false;
+    if (!d->palettes.map(frame, still, dense, own, &ownPalette))
+        return false;
+    const int colours = ownPalette ? own.count() : d->palettes.shared()->count();
+    if (ownPalette)
+        written->table = own.tableWithSpare();
+    const uint8_t *table = ownPalette ? written->table.data() : d->sharedTable.data();
     std::vector<uint8_t> &sparse = written->indices[0];
-    sparse = indices;
-    if (d->previous.isNull()) {
-        d->shown.resize(indices.size());
-        for (size_t i = 0; i < indices.size(); ++i) {
-            const uint8_t *c = &table[3 * indices[i]];
+    sparse = dense;
+    if (still.empty()) {
+        d->shown.resize(dense.size());
+        for (size_t i = 0; i < dense.size(); ++i) {
+            const uint8_t *c = &table[3 * dense[i]];
             d->shown[i] = qRgb(c[0], c[1], c[2]);
         }
     } else {
         // The spare entry is transparent: still areas stay exactly as shown, whatever palette
         // each frame has.
         written->transparent = colours;
-        keepShown(d->previous, frame, table, uint8_t(colours), indices, sparse, d->shown);
+        keepShown(still, table, uint8_t(colours), dense, sparse, d->shown);
     }
+    Private::compact(*written, table, colours);
     d->previous = frame;
     if (!d->waitForWriters())
         return false;

@@ -8,16 +8,12 @@
 namespace pictures {
 
 // Writes an animated GIF of same-sized opaque frames, in two passes over them: the first learns
-// their colours, the second maps each frame to a palette and writes it. Frames keep their exact
-// colours wherever a palette holds them all: one palette shared by every frame when it can,
-// else the frame's own. Frames of more colours than that share one palette made (by
-// libimagequant) from a histogram of all of them; a frame that palette would show badly gets one
-// of its own. Nothing is dithered. Pixels that a frame leaves as the frame before had them stay
-// exactly as shown (transparent where their palette differs), and only the rectangle that
-// changed is written; the file is written twice, once with every pixel that shows as before
-// left transparent, and the smaller kept.
-// Safe on any thread (one at a time); it uses threads of its own, all ended when it returns
-// from finish() or is destroyed.
+// their colours, the second maps each frame to a palette (see GifPalettes) and writes it.
+// Pixels that a frame leaves as the frame before had them stay exactly as shown (transparent
+// where they need to be), only the rectangle that changed is written, and a frame that uses few
+// colours gets a table of just those. The file is written twice, once with every pixel that
+// shows as before left transparent, and the smaller kept. Safe on any thread (one at a time); it
+// uses threads of its own, all ended when it returns from finish() or is destroyed.
 class GifEncoder
 {
 public:

@@ -10,6 +10,19 @@ void GifPalette::add(QRgb colour)
     m_rgb.insert(m_rgb.end(), { uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)) });
 }
 
+bool GifPalette::addAll(const GifPalette &other, int most)
+{
+    QList<QRgb> added;
+    for (auto it = other.m_index.cbegin(); it != other.m_index.cend(); ++it)
+        if (!contains(it.key()))
+            added << it.key();
+    if (count() + added.size() > most)
+        return false;
+    for (const QRgb colour : std::as_const(added))
+        add(colour);
+    return true;
+}
+
 std::vector<uint8_t> GifPalette::tableWithSpare() const
 {
     std::vector<uint8_t> table = m_rgb;
@@ -40,22 +53,65 @@ std::optional<GifPalette> GifPalette::coloursOf(const QImage &image, int most, c
     return palette;
 }
 
-bool GifPalette::mapExactly(const QImage &image, std::vector<uint8_t> &indices) const
+std::optional<GifPalette> GifPalette::coloursOf(const QImage &image, int most,
+                                                const std::vector<uint8_t> &skip)
+{
+    if (skip.empty())
+        return coloursOf(image, most);
+    GifPalette palette;
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        const uint8_t *skipped = &skip[size_t(y) * width];
+        QRgb last = ~line[0];
+        for (int x = 0; x < width; ++x) {
+            if (skipped[x] || line[x] == last)
+                continue;
+            last = line[x];
+            if (!palette.contains(last)) {
+                if (palette.count() == most)
+                    return std::nullopt;
+                palette.add(last);
+            }
+        }
+    }
+    return palette;
+}
+
+std::vector<uint8_t> GifPalette::stillPixels(const QImage &before, const QImage &frame)
+{
+    std::vector<uint8_t> still(size_t(frame.width()) * frame.height());
+    uint8_t *out = still.data();
+    for (int y = 0; y < frame.height(); ++y) {
+        const auto *was = reinterpret_cast<const QRgb *>(before.constScanLine(y));
+        const auto *is = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
+        for (int x = 0; x < frame.width(); ++x)
+            *out++ = ((was[x] ^ is[x]) & 0x00ffffffu) == 0;
+    }
+    return still;
+}
+
+bool GifPalette::mapExactly(const QImage &image, std::vector<uint8_t> &indices,
+                            const std::vector<uint8_t> &skip, uint8_t missing) const
 {
     const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         uint8_t *out = &indices[size_t(y) * width];
+        const uint8_t *skipped = skip.empty() ? nullptr : &skip[size_t(y) * width];
         QRgb last = ~line[0];
-        uint8_t index = 0;
+        int index = 0; // -1 while the colour is not in the palette
         for (int x = 0; x < width; ++x) {
             if (line[x] != last) {
                 const auto found = m_index.constFind((last = line[x]) | 0xff000000u);
-                if (found == m_index.cend())
-                    return false;
-                index = *found;
+                index = found == m_index.cend() ? -1 : *found;
             }
-            out[x] = index;
+            if (index >= 0)
+                out[x] = uint8_t(index);
+            else if (skipped && skipped[x])
+                out[x] = missing;
+            else
+                return false;
         }
     }
     return true;

@@ -20,14 +20,26 @@ public:
     bool contains(QRgb colour) const { return m_index.contains(colour | 0xff000000u); }
     QList<QRgb> colours() const { return m_index.keys(); }
     void add(QRgb colour);
+    // Adds the other's colours; false (and left unchanged) if there would be more than most.
+    bool addAll(const GifPalette &other, int most);
 
     // The image's (RGB32) own colours within the region (all of it if empty), when there are
     // no more than most.
     static std::optional<GifPalette> coloursOf(const QImage &image, int most,
                                                const QRegion &where = {});
 
-    // Every pixel as the index of its exact colour; false if one is not in the palette.
-    bool mapExactly(const QImage &image, std::vector<uint8_t> &indices) const;
+    // The colours of the pixels a mask (one byte a pixel, row by row) does not skip, when there
+    // are no more than most.
+    static std::optional<GifPalette> coloursOf(const QImage &image, int most,
+                                               const std::vector<uint8_t> &skip);
+
+    // One byte a pixel, row by row: 1 where the frame (RGB32) has the colour the one before had.
+    static std::vector<uint8_t> stillPixels(const QImage &before, const QImage &frame);
+
+    // Every pixel as the index of its exact colour; false if one is not in the palette. Pixels
+    // the mask skips (if there is a mask) may be missing: they get that index.
+    bool mapExactly(const QImage &image, std::vector<uint8_t> &indices,
+                    const std::vector<uint8_t> &skip = {}, uint8_t missing = 0) const;
     // Pixels in the region whose colour the palette holds get that colour's index.
     void keepExact(const QImage &image, const QRegion &where, std::vector<uint8_t> &indices) const;
 
