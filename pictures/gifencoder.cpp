@@ -1,6 +1,7 @@
 #include "pictures/gifencoder.h"
 
 #include "pictures/gifpalettes.h"
+#include "pictures/gifsplice.h"
 
 #include <cgif.h>
 #include <cmath>
@@ -67,7 +68,7 @@ struct GifEncoder::Private
     GifPalettes palettes;
     // The same frames written twice, with the pixels that show as before left transparent and
     // with only those that must be: on moving or noisy pictures scattered transparent pixels
-    // cost more than they save. The smaller is kept.
+    // cost more than they save. The smaller of each frame is kept.
     struct Writer
     {
         CGIF *gif = nullptr;
@@ -265,8 +266,7 @@ QByteArray GifEncoder::finish()
     }
     if (!closed || d->failed)
         return {};
-    QByteArray &a = d->writers[0].bytes, &b = d->writers[1].bytes;
-    return std::move(a.size() <= b.size() ? a : b);
+    return smallerFrames(d->writers[0].bytes, d->writers[1].bytes);
 }
 
 GifEncoder::Fidelity GifEncoder::fidelity(const QImage &a, const QImage &b, const QRegion &where)

@@ -12,7 +12,7 @@ namespace pictures {
 // Pixels that a frame leaves as the frame before had them stay exactly as shown (transparent
 // where they need to be), only the rectangle that changed is written, and a frame that uses few
 // colours gets a table of just those. The file is written twice, once with every pixel that
-// shows as before left transparent, and the smaller kept. Safe on any thread (one at a time); it
+// shows as before left transparent, and the smaller of each frame's two blocks kept. Safe on any thread (one at a time); it
 // uses threads of its own, all ended when it returns from finish() or is destroyed.
 class GifEncoder
 {

@@ -44,25 +44,51 @@ QList<QImage> photographLike(int frames)
     return result;
 }
 
-QByteArray encode(const QList<QImage> &frames)
+// Few colours, scattered changes: cells of a grid that turn on and off, a fixed caption-like
+// block of many colours over them.
+QList<QImage> cells(int frames)
 {
-    GifEncoder encoder(FrameSize, -1);
+    QList<QImage> result;
+    QRandomGenerator random(3);
+    QImage frame(FrameSize, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    for (int i = 0; i < frames; ++i) {
+        QPainter painter(&frame);
+        for (int n = 0; n < 300; ++n)
+            painter.fillRect(QRect(4 * int(random.bounded(84)), 4 * int(random.bounded(50)), 4, 4),
+                             random.bounded(2) ? QColor(0, 255, 0) : QColor(200, 50, 50));
+        for (int x = 0; x < 120; ++x)
+            painter.fillRect(QRect(100 + x, 80, 1, 30), QColor(255, 255 - x, 225 - x));
+        result << frame;
+    }
+    return result;
+}
+
+QByteArray encode(const QList<QImage> &frames, int loopCount = -1, QList<int> delaysMs = {})
+{
+    GifEncoder encoder(FrameSize, loopCount);
     for (const QImage &frame : frames)
         encoder.addToPalette(frame);
-    for (const QImage &frame : frames)
-        if (!encoder.write(frame, 100))
+    for (qsizetype i = 0; i < frames.size(); ++i)
+        if (!encoder.write(frames[i], delaysMs.value(i, 100)))
             return {};
     return encoder.finish();
 }
 
-QList<QImage> decode(const QByteArray &gif)
+QList<QImage> decode(const QByteArray &gif, int *loopCount = nullptr,
+                     QList<int> *delaysMs = nullptr)
 {
     QBuffer buffer;
     buffer.setData(gif);
     QImageReader reader(&buffer, "GIF");
     QList<QImage> frames;
-    for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read())
+    for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read()) {
         frames << frame.convertToFormat(QImage::Format_RGB32);
+        if (delaysMs)
+            *delaysMs << reader.nextImageDelay();
+    }
+    if (loopCount)
+        *loopCount = reader.loopCount();
     return frames;
 }
 
@@ -73,6 +99,9 @@ class tst_GifEncoder : public QObject
     Q_OBJECT
 private slots:
     void stillAreasStayStill();
+    void exactColoursKept();
+    void loopsAndDelays_data();
+    void loopsAndDelays();
 };
 
 // What does not change between two frames does not change in the file either, and a flat area
@@ -106,6 +135,38 @@ void tst_GifEncoder::stillAreasStayStill()
                                 .arg(stayed)
                                 .arg(still)));
     }
+}
+
+// Frames whose changes fit a palette come back exactly, however each frame is written.
+void tst_GifEncoder::exactColoursKept()
+{
+    const QList<QImage> source = cells(12);
+    const QList<QImage> written = decode(encode(source));
+    QCOMPARE(written.size(), source.size());
+    for (int i = 0; i < written.size(); ++i)
+        QVERIFY2(written[i] == source[i], qPrintable(QStringLiteral("frame %1").arg(i)));
+}
+
+void tst_GifEncoder::loopsAndDelays_data()
+{
+    QTest::addColumn<int>("loopCount"); // -1 forever, 0 once
+    QTest::addColumn<QList<int>>("delaysMs");
+    QTest::addColumn<QList<int>>("readMs"); // in the GIF's hundredths of a second
+    QTest::newRow("forever") << -1 << QList<int> { 100, 250 } << QList<int> { 100, 250 };
+    QTest::newRow("once") << 0 << QList<int> { 40, 40 } << QList<int> { 40, 40 };
+    QTest::newRow("three times, rounded") << 3 << QList<int> { 74, 75 } << QList<int> { 70, 80 };
+}
+
+void tst_GifEncoder::loopsAndDelays()
+{
+    QFETCH(int, loopCount);
+    QFETCH(QList<int>, delaysMs);
+    QFETCH(QList<int>, readMs);
+    int loops = -2;
+    QList<int> delays;
+    QCOMPARE(decode(encode(photographLike(2), loopCount, delaysMs), &loops, &delays).size(), 2);
+    QCOMPARE(loops, loopCount);
+    QCOMPARE(delays, readMs);
 }
 
 QTEST_GUILESS_MAIN(tst_GifEncoder)
