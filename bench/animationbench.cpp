@@ -94,18 +94,27 @@ struct Fidelity
     double maxMeanDifference = 0;
 };
 
-// Against the frames given, outside the balloon: the PSNR of all frames together (their mean
-// squared error), the worst frame's, and the largest mean difference.
+// Against the frames given (each shown DelayMs), outside the balloon, frame by frame as they show
+// in time (an optimiser may merge frames that are alike into one shown longer): the PSNR of all
+// frames together (their mean squared error), the worst frame's, and the largest mean
+// difference.
 Fidelity fidelityOf(const QByteArray &gif, const QList<QImage> &frames, const QRegion &outside)
 {
     Fidelity result;
     pictures::AnimationReader reader(gif);
     double squares = 0;
-    for (const QImage &expected : frames) {
-        const QImage frame = reader.next(nullptr);
-        if (frame.isNull())
-            return { 0, 0, 255 };
-        const auto f = pictures::GifEncoder::fidelity(expected, frame, outside);
+    QImage shown;
+    int shownUntilMs = 0;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const int atMs = int(i) * DelayMs;
+        while (atMs >= shownUntilMs) {
+            int delayMs = 0;
+            shown = reader.next(&delayMs);
+            if (shown.isNull())
+                return { 0, 0, 255 };
+            shownUntilMs += std::max(delayMs, 10);
+        }
+        const auto f = pictures::GifEncoder::fidelity(frames[i], shown, outside);
         result.minPsnr = std::min(result.minPsnr, f.psnr);
         result.maxMeanDifference = std::max(result.maxMeanDifference, f.meanDifference);
         squares += 255.0 * 255.0 / std::pow(10.0, f.psnr / 10);

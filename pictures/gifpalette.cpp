@@ -1,5 +1,7 @@
 #include "pictures/gifpalette.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace pictures {
@@ -115,6 +117,60 @@ bool GifPalette::mapExactly(const QImage &image, std::vector<uint8_t> &indices,
         }
     }
     return true;
+}
+
+std::optional<GifPalette> GifPalette::popular(const QImage &image, int most,
+                                              const QList<QRgb> &fixed, int maxDistinct)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[line[x] | 0xff000000u];
+            if (counts.size() > maxDistinct)
+                return std::nullopt;
+        }
+    }
+    QList<std::pair<int, QRgb>> byCount;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        byCount.append({ it.value(), it.key() });
+    std::sort(byCount.begin(), byCount.end(), std::greater<>());
+    GifPalette palette;
+    for (const QRgb colour : fixed)
+        if (palette.count() < most && !palette.contains(colour))
+            palette.add(colour);
+    for (const auto &[count, colour] : std::as_const(byCount))
+        if (palette.count() < most && !palette.contains(colour))
+            palette.add(colour);
+    return palette;
+}
+
+void GifPalette::mapNearest(const QImage &image, std::vector<uint8_t> &indices) const
+{
+    QHash<QRgb, uint8_t> nearest = m_index;
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb colour = line[x] | 0xff000000u;
+            auto found = nearest.constFind(colour);
+            if (found == nearest.cend()) {
+                int best = 0, bestDistance = INT_MAX;
+                for (int i = 0; i < count(); ++i) {
+                    const int r = qRed(colour) - m_rgb[3 * i],
+                              g = qGreen(colour) - m_rgb[3 * i + 1],
+                              b = qBlue(colour) - m_rgb[3 * i + 2];
+                    const int distance = r * r + g * g + b * b;
+                    if (distance < bestDistance) {
+                        best = i;
+                        bestDistance = distance;
+                    }
+                }
+                found = nearest.insert(colour, uint8_t(best));
+            }
+            indices[size_t(y) * width + x] = *found;
+        }
+    }
 }
 
 void GifPalette::keepExact(const QImage &image, const QRegion &where,

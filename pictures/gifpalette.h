@@ -40,6 +40,14 @@ public:
     // the mask skips (if there is a mask) may be missing: they get that index.
     bool mapExactly(const QImage &image, std::vector<uint8_t> &indices,
                     const std::vector<uint8_t> &skip = {}, uint8_t missing = 0) const;
+    // For an image of at most maxDistinct colours (and more than most): the fixed colours and
+    // then its most frequent ones, most in all. Keeps rare colours that an averaging quantizer
+    // would blend, and is exact for all but the rarest.
+    static std::optional<GifPalette> popular(const QImage &image, int most,
+                                             const QList<QRgb> &fixed, int maxDistinct);
+    // Every pixel as the index of its exact colour, or else of the nearest one.
+    void mapNearest(const QImage &image, std::vector<uint8_t> &indices) const;
+
     // Pixels in the region whose colour the palette holds get that colour's index.
     void keepExact(const QImage &image, const QRegion &where, std::vector<uint8_t> &indices) const;
 

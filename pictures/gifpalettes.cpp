@@ -15,6 +15,8 @@ constexpr int FrameSpeed = 8;
 // at least this much better (dB); meanwhile the shared palette is tried on every few frames.
 constexpr double MinOwnGain = 2.0;
 constexpr int RetrySharedEvery = 8;
+// A frame of at most this many colours first tries a palette of its most frequent ones.
+constexpr int MaxPopularColours = 1024;
 // More colours than this in the flat area are no longer a few flat colours.
 constexpr int MaxFlatColours = 64;
 
@@ -111,6 +113,18 @@ bool GifPalettes::map(const QImage &frame, const std::vector<uint8_t> &still,
         *own = true;
         palette = std::move(*exact);
         return palette.mapExactly(frame, indices, still, uint8_t(palette.count()));
+    }
+    // A few colours too many (a sticker's own and the balloon's): its most frequent colours,
+    // the rare ones shown by their nearest.
+    if (std::optional<GifPalette> popular = GifPalette::popular(
+            frame, MaxColours, m_flatColours.value_or(QList<QRgb>()), MaxPopularColours)) {
+        popular->mapNearest(frame, indices);
+        const auto [psnr, meanDifference] = popular->fidelity(frame, indices);
+        if (psnr >= m_minPsnr && meanDifference <= m_maxMeanDifference) {
+            *own = true;
+            palette = std::move(*popular);
+            return true;
+        }
     }
     return quantize(frame, indices, palette, own);
 }
