@@ -53,6 +53,12 @@ private:
     // Whether the cover shows the composite on screen, pixel for pixel.
     bool coverShowsComposite() const;
     qreal ratio() const { return m_editor->window().devicePixelRatioF(); }
+    // Where the balloon's pointer sat at its last pop-up: it turns where it would leave the
+    // picture.
+    TailPlacement shownPlacement() const
+    {
+        return m_editor->control<BalloonTip>("气球提示框1")->shownPlacement();
+    }
     // A point of the picture box in the composite's device pixels.
     QPoint device(QPoint at) const { return (QPointF(at) * ratio()).toPoint(); }
 
@@ -363,7 +369,7 @@ void tst_Capture::windowOverPicture()
     QVERIFY2(near(shot.pixelColor(device({ 306, 50 })), QColor(255, 0, 255)),
              qPrintable(shot.pixelColor(device({ 306, 50 })).name()));
     QString why;
-    QVERIFY2(compositeShowsBalloonAt({ 100, 120 }, BalloonTip::DefaultPlacement, &why),
+    QVERIFY2(compositeShowsBalloonAt({ 100, 120 }, shownPlacement(), &why),
              qPrintable(why));
 }
 
@@ -387,7 +393,7 @@ void tst_Capture::partlyOffScreen()
         QVERIFY2(near(shot.pixelColor(device(off)), m_sample.pixelColor(device(off))),
                  qPrintable(shot.pixelColor(device(off)).name()));
     QString why;
-    QVERIFY2(compositeShowsBalloonAt({ 250, 100 }, BalloonTip::DefaultPlacement, &why),
+    QVERIFY2(compositeShowsBalloonAt({ 250, 100 }, shownPlacement(), &why),
              qPrintable(why));
 }
 
