@@ -80,9 +80,7 @@ void CaptionComposer::addCaption(Origin origin)
     } else {
         // What the screen shows is what the composite holds: a balloon at the pointer stays on
         // the picture where it fits.
-        const pictures::PictureBox *picture = m_controls.picture;
-        m_controls.balloon->popUp(point, text, true,
-                                  QRect(picture->mapToGlobal(QPoint()), picture->size()));
+        m_controls.balloon->popUp(point, text, true, platform::shownOnScreen(m_controls.picture));
     }
 
     emit captionStarted();

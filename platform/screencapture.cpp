@@ -173,6 +173,29 @@ void syncWithWindowSystem()
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
+QRect shownOnScreen(const QWidget *widget)
+{
+    const QRect byQt(widget->mapToGlobal(QPoint()), widget->size());
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    const QWidget *top = widget->window();
+    if (!x11 || !x11->connection() || !top->windowHandle())
+        return byQt;
+    xcb_connection_t *c = x11->connection();
+    const qreal ratio = top->devicePixelRatioF();
+    const QPoint inTop = (QPointF(widget->mapTo(top, QPoint())) * ratio).toPoint();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
+        c,
+        xcb_translate_coordinates(c, xcb_window_t(top->windowHandle()->winId()), root,
+                                  int16_t(inTop.x()), int16_t(inTop.y())),
+        nullptr);
+    if (!reply)
+        return byQt;
+    const QPoint onRoot(reply->dst_x, reply->dst_y);
+    std::free(reply);
+    return QRect((QPointF(onRoot) / ratio).toPoint(), widget->size());
+}
+
 CaptureScene sceneOf(QWidget *area, QWidget *overlay)
 {
     QWidget *top = area->window();

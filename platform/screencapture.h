@@ -40,6 +40,11 @@ bool canReadScreen();
 // thread.
 void syncWithWindowSystem();
 
+// Where a widget shows on the screen, in screen pixels, as the window system has it: a Wayland
+// compositor's window manager may move a window without Qt learning where to. Call on the GUI
+// thread.
+QRect shownOnScreen(const QWidget *widget);
+
 // The area of a widget, and the overlay window if it is shown, as the X server names them; when
 // part of the area is off the screen, also the area as drawn. Call on the GUI thread.
 CaptureScene sceneOf(QWidget *area, QWidget *overlay);
