@@ -24,8 +24,11 @@ public:
     // counts at the size it is decoded at: a GIF's frames are composed on its logical screen,
     // however small the images drawn on it.
     bool isWithinBounds();
-    // As the picture box plays it: -1 forever, 0 once, otherwise the count the file holds.
+    // -1 forever, 0 once, otherwise the count the file holds. A GIF's loop block that is not
+    // well formed counts as none: play once.
     int loopCount();
+    // Whether it is an animated PNG, whose frames are not read: it shows as its first frame.
+    bool isUnreadAnimation() const;
 
     // The next frame, or a null image after the last one that decodes (a cut-off file ends
     // early). delayMs is how long it shows.

@@ -1,5 +1,6 @@
 #include "pictures/picturefiles.h"
 
+#include "pictures/animationreader.h"
 #include "pictures/picturebox.h"
 #include "pictures/picturesource.h"
 #include "platform/clipboard.h"
@@ -115,23 +116,28 @@ void PictureFiles::copyPicture()
 
 void PictureFiles::pastePicture()
 {
-    importFrom(PictureSource::from(platform::clipboardContents()),
-               QStringLiteral("剪贴板里没有可以导入的图片。"));
+    importFrom(PictureSource::from(platform::clipboardContents()), QStringLiteral("剪贴板"));
 }
 
 void PictureFiles::importDropped(const PictureSource &source)
 {
-    importFrom(source, QStringLiteral("拖放的内容里没有可以导入的图片。"));
+    importFrom(source, QStringLiteral("拖放的内容"));
 }
 
-void PictureFiles::importFrom(const PictureSource &source, const QString &noPicture)
+void PictureFiles::importFrom(const PictureSource &source, const QString &from)
 {
+    const QString noPicture = QStringLiteral("%1里没有可以导入的图片。").arg(from);
     switch (source.kind) {
     case PictureSource::File:
         importFile(source.path);
         break;
     case PictureSource::Bytes:
-        importBytes(source.bytes, noPicture);
+        if (source.bytes.size() > MaxImportBytes)
+            warn(QStringLiteral("%1里的图片太大,最多可导入 %2 字节。")
+                     .arg(from)
+                     .arg(MaxImportBytes));
+        else
+            importBytes(source.bytes, noPicture);
         break;
     case PictureSource::SeveralFiles:
         warn(QStringLiteral("一次只能导入一张图片。"));
@@ -170,6 +176,10 @@ bool PictureFiles::importBytes(const QByteArray &bytes, const QString &notShowab
     m_picture->setPicture(bytes);
     m_cover->showPictureOf(*m_picture);
     emit pictureImported();
+    if (AnimationReader(bytes).isUnreadAnimation())
+        platform::showInformation(
+            m_window, m_dialog->title(),
+            QStringLiteral("这是一个动画 PNG:本程序只显示和使用它的第一帧。"));
     return true;
 }
 

@@ -51,7 +51,8 @@ signals:
     void copied();
 
 private:
-    void importFrom(const PictureSource &source, const QString &noPicture);
+    // from names where the picture comes from ("剪贴板"), for the messages.
+    void importFrom(const PictureSource &source, const QString &from);
     // Whether the bytes were shown.
     bool importBytes(const QByteArray &bytes, const QString &from);
     QString proposedName() const;

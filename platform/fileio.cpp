@@ -34,7 +34,8 @@ QByteArray readWholeFile(const QString &path)
     return file.readAll();
 }
 
-bool readFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error)
+bool readFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error,
+              ReadCall read)
 {
     // Opened without waiting for a writer, then looked at before anything is read: what is
     // looked at is what is read.
@@ -59,23 +60,33 @@ bool readFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *
         return false;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        *error = lastError(file);
-        ::close(fd);
-        return false;
+    // Read to the end: a read that fails part way (a failing disk, a dropped share) fails the
+    // whole file rather than giving the part before it. One byte past the limit, for files that
+    // grow while they are read.
+    bytes->clear();
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = read(fd, chunk.data(), size_t(chunk.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int code = errno;
+            *error = fileErrorText(code, QString::fromLocal8Bit(strerror(code)));
+            bytes->clear();
+            ::close(fd);
+            return false;
+        }
+        if (got == 0)
+            break;
+        bytes->append(chunk.constData(), got);
+        if (bytes->size() > maxBytes) {
+            bytes->clear();
+            *error = tooLarge;
+            ::close(fd);
+            return false;
+        }
     }
-    // One byte past the limit, for files that grow while they are read.
-    *bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        *error = lastError(file);
-        return false;
-    }
-    if (bytes->size() > maxBytes) {
-        bytes->clear();
-        *error = tooLarge;
-        return false;
-    }
+    ::close(fd);
     return true;
 }
 

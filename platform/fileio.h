@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <unistd.h>
 
 namespace platform {
 
@@ -12,7 +13,11 @@ QByteArray readWholeFile(const QString &path);
 // a socket, a device) and larger files are refused before a byte is read, and opening never
 // waits on a pipe. On failure returns false with the reason, in Chinese, in error. May block on
 // a slow disk: call it on a worker.
-bool readFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error);
+// A read that fails part way fails the whole file. read is what reads from the descriptor: the
+// system's, unless a test stands in for a failing disk.
+using ReadCall = ssize_t (*)(int fd, void *buffer, size_t count);
+bool readFile(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *error,
+              ReadCall read = ::read);
 
 // Creates or replaces the file with exactly these bytes. A regular file is replaced only once
 // every byte is written, so a failed write leaves an existing file as it was; a character device
