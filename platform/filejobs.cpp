@@ -13,6 +13,9 @@ FileJobs::FileJobs(QObject *parent)
     : QObject(parent)
     , m_workers(new WorkerThreads(this))
 {
+    // A read from a hung network share never returns: closing the window waits a moment for
+    // what runs (a save just made completes), then leaves the rest.
+    m_workers->abandonStuckAfter(AbandonAfterMs);
 }
 
 FileJobs::~FileJobs()
@@ -59,9 +62,10 @@ void FileJobs::writeInto(const QString &folder, const QString &name, const QByte
 
 void FileJobs::findFreeName(const QString &path, std::function<void(const QString &name)> done)
 {
-    m_workers->start([this, path, done = std::move(done)] {
-        QMetaObject::invokeMethod(
-            this, [done, name = freeFileName(path)] { done(name); }, Qt::QueuedConnection);
+    m_workers->startReturning([path, done = std::move(done)]() -> std::function<void()> {
+        return [done, name = freeFileName(path)] {
+            done(name);
+        };
     });
 }
 
@@ -76,17 +80,16 @@ void FileJobs::run(std::function<Result()> job, Done done)
 {
     if (m_running++ == 0)
         QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-    m_workers->start([this, job = std::move(job), done = std::move(done)] {
-        const Result result = job();
-        QMetaObject::invokeMethod(
-            this,
-            [this, done, result] {
+    m_workers->startReturning(
+        [this, job = std::move(job), done = std::move(done)]() -> std::function<void()> {
+            const Result result = job();
+            // Runs only while this object lives: an abandoned job hands back nothing.
+            return [this, done, result] {
                 if (--m_running == 0)
                     QGuiApplication::restoreOverrideCursor();
                 done(result);
-            },
-            Qt::QueuedConnection);
-    });
+            };
+        });
 }
 
 } // namespace platform

@@ -11,7 +11,8 @@ class WorkerThreads;
 
 // Reads and writes users' files on worker threads, so that a slow disk never holds up the
 // window; while any runs, the pointer shows that the program is busy. Each job's result comes
-// back on the GUI thread, unless this object has gone by then.
+// back on the GUI thread, unless this object has gone by then. A job still stuck when this
+// object goes (a hung network share) is abandoned, so that closing never waits on a disk.
 class FileJobs : public QObject
 {
     Q_OBJECT
@@ -24,8 +25,11 @@ public:
     };
     using Done = std::function<void(const Result &result)>;
 
+    // How long going away waits for jobs still running before it abandons them.
+    static constexpr int AbandonAfterMs = 500;
+
     explicit FileJobs(QObject *parent = nullptr);
-    // Waits for the jobs still running.
+    // Waits for the jobs still running, for at most AbandonAfterMs.
     ~FileJobs() override;
 
     // See readFile() and writeFile().

@@ -185,7 +185,7 @@ void tst_RefusedFiles::failingSave_data()
                                 << QStringLiteral("这不是普通文件");
     // The replacement is written beside the target under a longer name, which is too long.
     QTest::newRow("replacement fails")
-        << QString(83, QChar(0x8868)) + ".jpg" << Made::File << QStringLiteral("系统报告了错误");
+        << QString(83, QChar(0x8868)) + ".jpg" << Made::File << QStringLiteral("路径或文件名太长");
 }
 
 void tst_RefusedFiles::failingSave()
