@@ -32,26 +32,33 @@ std::vector<uint8_t> GifPalette::tableWithSpare() const
     return table;
 }
 
+// Adds the colours of pixels from to to (inclusive) of a row, less those skipped (if given);
+// false once there would be more than most.
+bool GifPalette::addRow(const QRgb *line, int from, int to, const uint8_t *skipped, int most)
+{
+    QRgb last = ~line[from];
+    for (int x = from; x <= to; ++x) {
+        if ((skipped && skipped[x]) || line[x] == last)
+            continue;
+        last = line[x];
+        if (!contains(last)) {
+            if (count() == most)
+                return false;
+            add(last);
+        }
+    }
+    return true;
+}
+
 std::optional<GifPalette> GifPalette::coloursOf(const QImage &image, int most, const QRegion &where)
 {
     GifPalette palette;
     const QRegion region = where.isEmpty() ? QRegion(image.rect()) : where & image.rect();
-    for (const QRect &rect : region) {
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            QRgb last = ~line[rect.left()];
-            for (int x = rect.left(); x <= rect.right(); ++x) {
-                if (line[x] == last)
-                    continue;
-                last = line[x];
-                if (!palette.contains(last)) {
-                    if (palette.count() == most)
-                        return std::nullopt;
-                    palette.add(last);
-                }
-            }
-        }
-    }
+    for (const QRect &rect : region)
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            if (!palette.addRow(reinterpret_cast<const QRgb *>(image.constScanLine(y)), rect.left(),
+                                rect.right(), nullptr, most))
+                return std::nullopt;
     return palette;
 }
 
@@ -62,21 +69,10 @@ std::optional<GifPalette> GifPalette::coloursOf(const QImage &image, int most,
         return coloursOf(image, most);
     GifPalette palette;
     const int width = image.width();
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        const uint8_t *skipped = &skip[size_t(y) * width];
-        QRgb last = ~line[0];
-        for (int x = 0; x < width; ++x) {
-            if (skipped[x] || line[x] == last)
-                continue;
-            last = line[x];
-            if (!palette.contains(last)) {
-                if (palette.count() == most)
-                    return std::nullopt;
-                palette.add(last);
-            }
-        }
-    }
+    for (int y = 0; y < image.height(); ++y)
+        if (!palette.addRow(reinterpret_cast<const QRgb *>(image.constScanLine(y)), 0, width - 1,
+                            &skip[size_t(y) * width], most))
+            return std::nullopt;
     return palette;
 }
 

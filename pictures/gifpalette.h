@@ -56,6 +56,8 @@ public:
                                        const std::vector<uint8_t> &indices) const;
 
 private:
+    bool addRow(const QRgb *line, int from, int to, const uint8_t *skipped, int most);
+
     std::vector<uint8_t> m_rgb;
     QHash<QRgb, uint8_t> m_index;
 };
