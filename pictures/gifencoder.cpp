@@ -13,26 +13,38 @@ namespace pictures {
 
 namespace {
 
-// Sets what a viewer shows after the frame (shown) and the frame's pixels for the two ways of
-// writing it. A still pixel stays as it is shown: as the spare index, transparent, where the
-// colour of its index (if it has one) is not the one shown. Sparse also leaves transparent
-// every pixel whose colour is shown already; dense writes those.
-void keepShown(const std::vector<uint8_t> &still, const uint8_t *table, uint8_t spare,
-               std::vector<uint8_t> &dense, std::vector<uint8_t> &sparse, std::vector<QRgb> &shown)
+// The ways a frame is written: the pixels that show as before left transparent (sparse), only
+// those that must be (dense), or either, whichever continues the run to their left (runs): one
+// compresses best on flat pictures, another on noisy or moving ones.
+enum Variant { Sparse, Dense, Runs, Variants };
+
+// Sets the frame's pixels for each way of writing it, from its indices (in dense) and what a
+// viewer shows (shown), and then what a viewer shows after it. A still pixel stays as it is
+// shown: transparent (the spare index) where the colour of its index (if it has one) is not the
+// one shown.
+void keepShown(const std::vector<uint8_t> &still, const uint8_t *table, uint8_t spare, int width,
+               std::vector<uint8_t> (&indices)[Variants], std::vector<QRgb> &shown)
 {
+    std::vector<uint8_t> &dense = indices[Dense], &sparse = indices[Sparse], &runs = indices[Runs];
+    sparse.resize(dense.size());
+    runs.resize(dense.size());
     for (size_t i = 0; i < dense.size(); ++i) {
-        const uint8_t *c = &table[3 * dense[i]];
+        const uint8_t index = dense[i];
+        const uint8_t *c = &table[3 * index];
         const QRgb colour = qRgb(c[0], c[1], c[2]);
-        if (still[i]) {
+        const bool asShown = index != spare && colour == shown[i];
+        if (still[i] && !asShown)
+            dense[i] = sparse[i] = runs[i] = spare;
+        else if (!asShown)
+            sparse[i] = runs[i] = index;
+        else {
+            // Either shows it: the run to the left goes on where it can.
             sparse[i] = spare;
-            if (dense[i] == spare || colour != shown[i])
-                dense[i] = spare;
-        } else if (colour == shown[i]) {
-            sparse[i] = spare;
-        } else {
-            sparse[i] = dense[i];
-            shown[i] = colour;
+            const uint8_t left = i % size_t(width) ? runs[i - 1] : spare;
+            runs[i] = left == index ? index : spare;
         }
+        if (!still[i])
+            shown[i] = colour;
     }
 }
 
@@ -66,15 +78,13 @@ struct GifEncoder::Private
     QSize size;
     int loopCount = 0;
     GifPalettes palettes;
-    // The same frames written twice, with the pixels that show as before left transparent and
-    // with only those that must be: on moving or noisy pictures scattered transparent pixels
-    // cost more than they save. The smaller of each frame is kept.
+    // The same frames written in each way; the smallest of each frame is kept.
     struct Writer
     {
         CGIF *gif = nullptr;
         QByteArray bytes;
     };
-    Writer writers[2];
+    Writer writers[Variants];
     std::vector<uint8_t> sharedTable; // the shared palette and its spare entry, as written
     bool started = false;
     bool failed = false;
@@ -83,12 +93,12 @@ struct GifEncoder::Private
     // A frame as it is written, while both writers write it on threads of their own.
     struct Frame
     {
-        std::vector<uint8_t> indices[2]; // sparse and dense
+        std::vector<uint8_t> indices[Variants];
         std::vector<uint8_t> table; // a palette of the frame's own and its spare entry
         int transparent = -1; // the index of pixels that stay as the frame before left them
         uint16_t delay = 0;
     };
-    std::future<bool> writing[2];
+    std::future<bool> writing[Variants];
     std::future<bool> learning;
 
     bool waitForPalette() { return !learning.valid() || learning.get(); }
@@ -126,7 +136,7 @@ struct GifEncoder::Private
     {
         bool used[256] = {};
         int count = 0;
-        for (const uint8_t index : frame.indices[1]) {
+        for (const uint8_t index : frame.indices[Dense]) {
             if (index < colours && !used[index]) {
                 used[index] = true;
                 ++count;
@@ -219,7 +229,7 @@ bool GifEncoder::write(const QImage &frame, int delayMs)
 bool GifEncoder::writeFrame(const QImage &frame, int delayMs)
 {
     auto written = std::make_shared<Private::Frame>();
-    std::vector<uint8_t> &dense = written->indices[1];
+    std::vector<uint8_t> &dense = written->indices[Dense];
     dense.resize(size_t(d->size.width()) * d->size.height());
     written->delay = uint16_t(qBound(0, int(std::lround(delayMs / 10.0)), 0xffff));
     const std::vector<uint8_t> still = d->previous.isNull()
@@ -233,25 +243,24 @@ bool GifEncoder::writeFrame(const QImage &frame, int delayMs)
     if (ownPalette)
         written->table = own.tableWithSpare();
     const uint8_t *table = ownPalette ? written->table.data() : d->sharedTable.data();
-    std::vector<uint8_t> &sparse = written->indices[0];
-    sparse = dense;
     if (still.empty()) {
         d->shown.resize(dense.size());
         for (size_t i = 0; i < dense.size(); ++i) {
             const uint8_t *c = &table[3 * dense[i]];
             d->shown[i] = qRgb(c[0], c[1], c[2]);
         }
+        written->indices[Sparse] = written->indices[Runs] = dense;
     } else {
         // The spare entry is transparent: still areas stay exactly as shown, whatever palette
         // each frame has.
         written->transparent = colours;
-        keepShown(still, table, uint8_t(colours), dense, sparse, d->shown);
+        keepShown(still, table, uint8_t(colours), d->size.width(), written->indices, d->shown);
     }
     Private::compact(*written, table, colours);
     d->previous = frame;
     if (!d->waitForWriters())
         return false;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < Variants; ++i)
         d->writing[i] = std::async(std::launch::async, &Private::add, &d->writers[i], written, i);
     return true;
 }
@@ -266,7 +275,8 @@ QByteArray GifEncoder::finish()
     }
     if (!closed || d->failed)
         return {};
-    return smallerFrames(d->writers[0].bytes, d->writers[1].bytes);
+    return smallerFrames(
+        { d->writers[Sparse].bytes, d->writers[Dense].bytes, d->writers[Runs].bytes });
 }
 
 GifEncoder::Fidelity GifEncoder::fidelity(const QImage &a, const QImage &b, const QRegion &where)

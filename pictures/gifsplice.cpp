@@ -1,6 +1,7 @@
 #include "pictures/gifsplice.h"
 
 #include <QList>
+#include <algorithm>
 #include <optional>
 
 namespace pictures {
@@ -73,22 +74,36 @@ std::optional<Blocks> blocksOf(const QByteArray &gif)
 
 } // namespace
 
-QByteArray smallerFrames(const QByteArray &a, const QByteArray &b)
+QByteArray smallerFrames(const QList<QByteArray> &gifs)
 {
-    const QByteArray &smaller = a.size() <= b.size() ? a : b;
-    const std::optional<Blocks> x = blocksOf(a), y = blocksOf(b);
-    if (!x || !y || x->head != y->head || x->frames.size() != y->frames.size())
-        return smaller;
-    QByteArray spliced = x->head;
-    for (qsizetype i = 0; i < x->frames.size(); ++i) {
-        const QByteArray &p = x->frames[i], &q = y->frames[i];
-        // The control extensions must agree on disposal and delay (bytes 3 to 5).
-        if (p.size() < 8 || q.size() < 8 || p.mid(3, 3) != q.mid(3, 3))
-            return smaller;
-        spliced += p.size() <= q.size() ? p : q;
+    const QByteArray smallest = *std::min_element(
+        gifs.cbegin(), gifs.cend(),
+        [](const QByteArray &a, const QByteArray &b) { return a.size() < b.size(); });
+    QList<Blocks> files;
+    for (const QByteArray &gif : gifs) {
+        const std::optional<Blocks> blocks = blocksOf(gif);
+        if (!blocks
+            || (!files.isEmpty()
+                && (blocks->head != files.first().head
+                    || blocks->frames.size() != files.first().frames.size())))
+            return smallest;
+        files << *blocks;
+    }
+    QByteArray spliced = files.first().head;
+    for (qsizetype i = 0; i < files.first().frames.size(); ++i) {
+        const QByteArray *best = nullptr;
+        for (const Blocks &file : std::as_const(files)) {
+            const QByteArray &frame = file.frames[i];
+            // The control extensions must agree on disposal and delay (bytes 3 to 5).
+            if (frame.size() < 8 || frame.mid(3, 3) != files.first().frames[i].mid(3, 3))
+                return smallest;
+            if (!best || frame.size() < best->size())
+                best = &frame;
+        }
+        spliced += *best;
     }
     spliced += char(0x3B);
-    return spliced.size() < smaller.size() ? spliced : smaller;
+    return spliced.size() < smallest.size() ? spliced : smallest;
 }
 
 } // namespace pictures
