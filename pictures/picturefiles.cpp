@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QHash>
 #include <QImage>
+#include <QMimeData>
 #include <QStandardPaths>
 
 namespace pictures {
@@ -114,9 +115,21 @@ void PictureFiles::copyPicture()
     });
 }
 
+// The clipboard is read on a worker: its owner may send a large picture slowly.
 void PictureFiles::pastePicture()
 {
-    importFrom(PictureSource::from(platform::clipboardContents()), QStringLiteral("剪贴板"));
+    m_jobs->readClipboard(QStringList { QStringLiteral("text/uri-list") }
+                              + PictureSource::mimeTypes(),
+                          MaxImportBytes, [this](const auto &result) {
+                              if (!result.ok) {
+                                  warn(result.error);
+                                  return;
+                              }
+                              QMimeData data;
+                              if (!result.type.isEmpty())
+                                  data.setData(result.type, result.bytes);
+                              importFrom(PictureSource::from(&data), QStringLiteral("剪贴板"));
+                          });
 }
 
 void PictureFiles::importDropped(const PictureSource &source)

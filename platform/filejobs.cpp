@@ -1,11 +1,15 @@
 #include "platform/filejobs.h"
 
+#include "platform/clipboard.h"
 #include "platform/fileio.h"
+#include "platform/screencapture.h"
+#include "platform/selectionreader.h"
 #include "platform/workerthreads.h"
 
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMimeData>
 
 namespace platform {
 
@@ -20,6 +24,7 @@ FileJobs::FileJobs(QObject *parent)
 
 FileJobs::~FileJobs()
 {
+    *m_closing = true;
     delete m_workers;
     if (m_running > 0)
         QGuiApplication::restoreOverrideCursor();
@@ -55,6 +60,47 @@ void FileJobs::writeInto(const QString &folder, const QString &name, const QByte
             Result result;
             QDir().mkpath(folder);
             result.ok = writeFile(QDir(folder).filePath(name), bytes, &result.error);
+            return result;
+        },
+        std::move(done));
+}
+
+void FileJobs::readClipboard(const QStringList &types, qint64 maxBytes, Done done)
+{
+    if (!canReadScreen()) {
+        // Elsewhere only Qt's own clipboard reads it.
+        Result result;
+        result.ok = true;
+        if (const QMimeData *data = clipboardContents()) {
+            for (const QString &type : types) {
+                if (data->hasFormat(type)) {
+                    result.type = type;
+                    result.bytes = data->data(type);
+                    break;
+                }
+            }
+        }
+        QMetaObject::invokeMethod(
+            this, [done, result] { done(result); }, Qt::QueuedConnection);
+        return;
+    }
+    run(
+        [types, maxBytes, closing = m_closing] {
+            const SelectionReader::Result read
+                = SelectionReader::read(types, maxBytes, ClipboardTimeoutMs, *closing);
+            Result result;
+            result.ok = read.outcome == SelectionReader::Outcome::Read
+                || read.outcome == SelectionReader::Outcome::NothingWanted;
+            result.type = read.type;
+            result.bytes = read.bytes;
+            if (read.outcome == SelectionReader::Outcome::TooLarge)
+                result.error
+                    = QStringLiteral("剪贴板里的图片太大,最多可导入 %1 字节。").arg(maxBytes);
+            else if (read.outcome == SelectionReader::Outcome::TimedOut)
+                result.error = QStringLiteral("剪贴板里的内容在 %1 秒内没有传完,没有导入。")
+                                   .arg(ClipboardTimeoutMs / 1000);
+            else if (!result.ok)
+                result.error = QStringLiteral("无法读取剪贴板。");
             return result;
         },
         std::move(done));

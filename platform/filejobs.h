@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace platform {
 
@@ -22,6 +24,7 @@ public:
         bool ok = false;
         QByteArray bytes; // what was read
         QString error; // why it failed, in Chinese
+        QString type; // the MIME type read from the clipboard, empty if none was wanted
     };
     using Done = std::function<void(const Result &result)>;
 
@@ -37,6 +40,11 @@ public:
     void write(const QString &path, const QByteArray &bytes, Done done);
     // Creates the folder if need be, then writes the file in it.
     void writeInto(const QString &folder, const QString &name, const QByteArray &bytes, Done done);
+    // The first of the types (in that order) that the clipboard holds, at most maxBytes of it.
+    // The clipboard's owner may send a picture slowly, in small pieces: this gives up after
+    // ClipboardTimeoutMs, and never waits on the GUI thread where X11 is read.
+    void readClipboard(const QStringList &types, qint64 maxBytes, Done done);
+    static constexpr int ClipboardTimeoutMs = 10000;
     // See freeFileName(). Not a job the user waits for: no busy pointer.
     void findFreeName(const QString &path, std::function<void(const QString &name)> done);
     // See removeOldFiles(); nothing comes back.
@@ -48,6 +56,8 @@ private:
     void run(std::function<Result()> job, Done done);
 
     WorkerThreads *m_workers;
+    // Set when this object goes: a clipboard read stops at once.
+    std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
     int m_running = 0;
 };
 
