@@ -11,9 +11,11 @@ namespace pictures {
 // their colours, the second maps each frame to a palette (see GifPalettes) and writes it.
 // Pixels that a frame leaves as the frame before had them stay exactly as shown (transparent
 // where they need to be), only the rectangle that changed is written, and a frame that uses few
-// colours gets a table of just those. The file is written twice, once with every pixel that
-// shows as before left transparent, and the smaller of each frame's two blocks kept. Safe on any thread (one at a time); it
-// uses threads of its own, all ended when it returns from finish() or is destroyed.
+// colours gets a table of just those. Each frame is written three ways (with pixels that show as
+// before left transparent wherever they may be, only where they must be, or where that goes on
+// with the run to their left) and the smallest of its three blocks kept. Safe on any thread (one
+// at a time); it uses threads of its own, all ended when it returns from finish() or is
+// destroyed.
 class GifEncoder
 {
 public:
