@@ -369,8 +369,7 @@ void tst_Capture::windowOverPicture()
     QVERIFY2(near(shot.pixelColor(device({ 306, 50 })), QColor(255, 0, 255)),
              qPrintable(shot.pixelColor(device({ 306, 50 })).name()));
     QString why;
-    QVERIFY2(compositeShowsBalloonAt({ 100, 120 }, shownPlacement(), &why),
-             qPrintable(why));
+    QVERIFY2(compositeShowsBalloonAt({ 100, 120 }, shownPlacement(), &why), qPrintable(why));
 }
 
 // The screen shows nothing of what lies off it: there the composite is the program's own drawing.
@@ -393,8 +392,7 @@ void tst_Capture::partlyOffScreen()
         QVERIFY2(near(shot.pixelColor(device(off)), m_sample.pixelColor(device(off))),
                  qPrintable(shot.pixelColor(device(off)).name()));
     QString why;
-    QVERIFY2(compositeShowsBalloonAt({ 250, 100 }, shownPlacement(), &why),
-             qPrintable(why));
+    QVERIFY2(compositeShowsBalloonAt({ 250, 100 }, shownPlacement(), &why), qPrintable(why));
 }
 
 void tst_Capture::closingWithWorkersInFlight()
