@@ -1,12 +1,12 @@
 #include "animationbench.h"
 
-#include "caption/animatedcomposite.h"
 #include "caption/captioncomposer.h"
-#include "caption/compositepicture.h"
-#include "pictures/animationreader.h"
-#include "pictures/gifencoder.h"
+#include "composite/animatedcomposite.h"
+#include "composite/animationreader.h"
+#include "composite/gifencoder.h"
+#include "document/picturedocument.h"
 #include "pictures/picturebox.h"
-#include "pictures/picturefiles.h"
+#include "pictures/picturetransfer.h"
 #include "platform/paintwait.h"
 #include "shell/mainwindow.h"
 #include "stats.h"
@@ -101,7 +101,7 @@ struct Fidelity
 Fidelity fidelityOf(const QByteArray &gif, const QList<QImage> &frames, const QRegion &outside)
 {
     Fidelity result;
-    pictures::AnimationReader reader(gif);
+    composite::AnimationReader reader(gif);
     double squares = 0;
     QImage shown;
     int shownUntilMs = 0;
@@ -114,7 +114,7 @@ Fidelity fidelityOf(const QByteArray &gif, const QList<QImage> &frames, const QR
                 return { 0, 0, 255 };
             shownUntilMs += std::max(delayMs, 10);
         }
-        const auto f = pictures::GifEncoder::fidelity(frames[i], shown, outside);
+        const auto f = composite::composite::Fidelity::of(frames[i], shown, outside);
         result.minPsnr = std::min(result.minPsnr, f.psnr);
         result.maxMeanDifference = std::max(result.maxMeanDifference, f.meanDifference);
         squares += 255.0 * 255.0 / std::pow(10.0, f.psnr / 10);
@@ -147,8 +147,8 @@ public:
 
     void open(const QString &path)
     {
-        QSignalSpy imported(m_window.findChild<pictures::PictureFiles *>(),
-                            &pictures::PictureFiles::pictureImported);
+        QSignalSpy imported(m_window.findChild<pictures::PictureTransfer *>(),
+                            &pictures::PictureTransfer::pictureImported);
         m_window.open(path);
         imported.wait(10000);
     }
@@ -184,13 +184,13 @@ public:
     // The frames the last composite was made from.
     QList<QImage> composedFrames(QRegion *balloon) const
     {
-        const caption::AnimatedComposite composite({ m_picture->picture(),
-                                                     m_picture->layout(),
-                                                     m_picture->palette().window().color(),
-                                                     {} },
-                                                   [] { return false; });
+        const composite::AnimatedComposite composite({ m_picture->picture(),
+                                                       m_picture->layout(),
+                                                       m_picture->palette().window().color(),
+                                                       {} },
+                                                     [] { return false; });
         QList<QImage> frames;
-        pictures::AnimationReader reader(m_picture->picture());
+        composite::AnimationReader reader(m_picture->picture());
         for (QImage frame = reader.next(nullptr); !frame.isNull(); frame = reader.next(nullptr))
             frames << composite.composed(frame, m_captured);
         *balloon = m_captured.foreground;
@@ -334,7 +334,7 @@ void printAnimationTables(int runs, const QString &filter)
 
         // The same frames through the encoder alone, for its time.
         const qint64 start = monotonicNs();
-        pictures::GifEncoder encoder(composed.first().size(), -1, balloon);
+        composite::GifEncoder encoder(composed.first().size(), -1, balloon);
         for (const QImage &frame : composed)
             encoder.addToPalette(frame);
         for (const QImage &frame : composed)

@@ -1,7 +1,7 @@
 #include "captionbench.h"
 
 #include "caption/captioncomposer.h"
-#include "caption/compositepicture.h"
+#include "document/picturedocument.h"
 #include "pictures/picturebox.h"
 #include "platform/paintwait.h"
 #include "platform/screencapture.h"

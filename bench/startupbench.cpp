@@ -1,6 +1,6 @@
 #include "startupbench.h"
 
-#include "platform/windowcontrol.h"
+#include "tools/windowcontrol/windowcontrol.h"
 
 #include <QThread>
 #include <cstdio>
@@ -63,7 +63,7 @@ Sample runOnce(const char *program, const QString &title)
     const qint64 firstFrame = firstFrameStamp(out[0]);
     close(out[0]);
 
-    platform::WindowControl windows;
+    tools::WindowControl windows;
     std::optional<uint32_t> window;
     for (int tries = 0; tries < 200 && !(window = windows.findByTitle(title)); ++tries)
         QThread::msleep(10);

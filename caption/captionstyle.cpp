@@ -1,8 +1,8 @@
 #include "caption/captionstyle.h"
 
 #include "caption/emojiruns.h"
-#include "platform/desktop.h"
 #include "platform/fonts.h"
+#include "platform/messagebox.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "pictures/picturebox.h"
 
-#include "pictures/animationreader.h"
-#include "pictures/framelayout.h"
+#include "composite/animationreader.h"
+#include "composite/framelayout.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -46,7 +46,7 @@ void PictureBox::setPicture(const QByteArray &encoded, qreal devicePixelRatio)
     m_ratio = devicePixelRatio;
     m_movie.reset();
     m_movieData.reset();
-    if (AnimationReader(encoded).isAnimation()) {
+    if (composite::AnimationReader(encoded).isAnimation()) {
         m_movieData = std::make_unique<QBuffer>();
         m_movieData->setData(encoded);
         m_movie = std::make_unique<QMovie>(m_movieData.get());
@@ -74,9 +74,9 @@ void PictureBox::showPictureOf(const PictureBox &other)
     update();
 }
 
-FrameLayout PictureBox::layout() const
+composite::FrameLayout PictureBox::layout() const
 {
-    return FrameLayout(size(), devicePixelRatioF(), m_ratio);
+    return composite::FrameLayout(size(), devicePixelRatioF(), m_ratio);
 }
 
 void PictureBox::showFrame(const QImage &frame)
@@ -84,7 +84,7 @@ void PictureBox::showFrame(const QImage &frame)
     m_frame = frame;
     m_pixmap = QPixmap();
     if (!frame.isNull()) {
-        const FrameLayout shown = layout();
+        const composite::FrameLayout shown = layout();
         m_shownRect = shown.shownRect(frame.size());
         m_pixmap = QPixmap::fromImage(shown.prepared(frame));
     }

@@ -9,9 +9,11 @@
 class QBuffer;
 class QMovie;
 
-namespace pictures {
-
+namespace composite {
 class FrameLayout;
+}
+
+namespace pictures {
 
 // A box that shows an encoded picture whole and gives back exactly the bytes it was given. A
 // picture larger than the box is scaled down to fit it (aspect ratio kept, smooth scaling), a
@@ -36,7 +38,7 @@ public:
     static bool canShow(const QByteArray &encoded);
 
     // How this box shows frames now.
-    FrameLayout layout() const;
+    composite::FrameLayout layout() const;
 
 signals:
     void leftButtonPressed();

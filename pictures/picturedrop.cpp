@@ -1,7 +1,8 @@
 #include "pictures/picturedrop.h"
 
-#include "pictures/picturefiles.h"
+#include "pictures/pictureformat.h"
 #include "pictures/picturesource.h"
+#include "pictures/picturetransfer.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -21,17 +22,18 @@ bool offersPicture(const QMimeData *data, bool ontoText)
     const bool files
         = std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
     return (ontoText ? files : !urls.isEmpty()) || data->hasImage()
-        || std::any_of(PictureSource::mimeTypes().begin(), PictureSource::mimeTypes().end(),
-                       [data](const QString &type) { return data->hasFormat(type); });
+        || std::any_of(
+               PictureFormat::all().begin(), PictureFormat::all().end(),
+               [data](const PictureFormat &format) { return data->hasFormat(format.mimeType); });
 }
 
 // Takes drops on the window and on its children that would otherwise take them as text.
 class DropFilter : public QObject
 {
 public:
-    DropFilter(PictureFiles *files, QWidget *window)
+    DropFilter(PictureTransfer *transfer, QWidget *window)
         : QObject(window)
-        , m_files(files)
+        , m_transfer(transfer)
         , m_window(window)
     {
     }
@@ -58,7 +60,7 @@ protected:
             // lasts; the import itself comes after, since it may open a message box.
             const PictureSource source = PictureSource::from(drop->mimeData());
             QMetaObject::invokeMethod(
-                m_files, [files = m_files, source] { files->importDropped(source); },
+                m_transfer, [transfer = m_transfer, source] { transfer->importDropped(source); },
                 Qt::QueuedConnection);
             return true;
         }
@@ -68,15 +70,15 @@ protected:
     }
 
 private:
-    PictureFiles *m_files;
+    PictureTransfer *m_transfer;
     QWidget *m_window;
 };
 
 } // namespace
 
-void acceptPictureDrops(QWidget *window, PictureFiles *files)
+void acceptPictureDrops(QWidget *window, PictureTransfer *transfer)
 {
-    auto *filter = new DropFilter(files, window);
+    auto *filter = new DropFilter(transfer, window);
     window->setAcceptDrops(true);
     window->installEventFilter(filter);
     for (QWidget *child : window->findChildren<QWidget *>())

@@ -4,10 +4,10 @@ class QWidget;
 
 namespace pictures {
 
-class PictureFiles;
+class PictureTransfer;
 
 // Lets pictures be dropped anywhere on the window: one picture file or picture data is imported
 // as the import button does; text dropped on a text box stays the text box's.
-void acceptPictureDrops(QWidget *window, PictureFiles *files);
+void acceptPictureDrops(QWidget *window, PictureTransfer *transfer);
 
 } // namespace pictures

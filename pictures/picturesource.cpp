@@ -1,21 +1,14 @@
 #include "pictures/picturesource.h"
 
+#include "pictures/pictureformat.h"
+
 #include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QMimeData>
 #include <QStringList>
 #include <QUrl>
 
 namespace pictures {
-
-const QStringList &PictureSource::mimeTypes()
-{
-    static const QStringList types { QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
-                                     QStringLiteral("image/gif"), QStringLiteral("image/bmp"),
-                                     QStringLiteral("image/webp") };
-    return types;
-}
 
 PictureSource PictureSource::from(const QMimeData *data)
 {
@@ -34,7 +27,7 @@ PictureSource PictureSource::from(const QMimeData *data)
             return source;
         }
     }
-    for (const QString &type : mimeTypes()) {
+    for (const QString &type : PictureFormat::mimeTypes()) {
         if (data->hasFormat(type)) {
             source.bytes = data->data(type);
             if (!source.bytes.isEmpty()) {
@@ -51,15 +44,6 @@ PictureSource PictureSource::from(const QMimeData *data)
             source.kind = Bytes;
     }
     return source;
-}
-
-QString PictureSource::mimeTypeOf(const QByteArray &encoded)
-{
-    QBuffer buffer;
-    buffer.setData(encoded);
-    const QByteArray format = QImageReader(&buffer).format();
-    const QString type = QStringLiteral("image/") + QString::fromLatin1(format);
-    return mimeTypes().contains(type) ? type : QString();
 }
 
 } // namespace pictures

@@ -17,20 +17,22 @@ BusyPointer::~BusyPointer()
         QGuiApplication::restoreOverrideCursor();
 }
 
-void BusyPointer::started(int job)
+int BusyPointer::started()
 {
-    m_running.insert(job);
-    QTimer::singleShot(AfterMs, this, [this, job] {
-        if (m_running.contains(job) && !m_shown) {
+    const int ticket = ++m_nextTicket;
+    m_running.insert(ticket);
+    QTimer::singleShot(AfterMs, this, [this, ticket] {
+        if (m_running.contains(ticket) && !m_shown) {
             m_shown = true;
             QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
         }
     });
+    return ticket;
 }
 
-void BusyPointer::ended(int job)
+void BusyPointer::ended(int ticket)
 {
-    m_running.remove(job);
+    m_running.remove(ticket);
     if (m_running.isEmpty() && m_shown) {
         m_shown = false;
         QGuiApplication::restoreOverrideCursor();

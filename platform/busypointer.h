@@ -6,7 +6,7 @@
 namespace platform {
 
 // Shows the busy pointer over the program's windows while any job it was told of has run longer
-// than a moment, and takes it away when the last one ends.
+// than a moment (quick ones never flicker it), and takes it away when the last one ends.
 class BusyPointer : public QObject
 {
     Q_OBJECT
@@ -16,12 +16,13 @@ public:
     explicit BusyPointer(QObject *parent = nullptr);
     ~BusyPointer() override;
 
-    void started(int job);
-    void ended(int job);
-    bool isShown() const { return m_shown; }
+    // Returns the job's ticket, for ended().
+    int started();
+    void ended(int ticket);
 
 private:
     QSet<int> m_running;
+    int m_nextTicket = 0;
     bool m_shown = false;
 };
 

@@ -1,6 +1,6 @@
 #include "platform/fileio.h"
 
-#include "platform/language.h"
+#include "platform/fileerror.h"
 
 #include <QDateTime>
 #include <QDir>

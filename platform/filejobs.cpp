@@ -1,21 +1,21 @@
 #include "platform/filejobs.h"
 
+#include "platform/busypointer.h"
 #include "platform/clipboard.h"
 #include "platform/fileio.h"
 #include "platform/screencapture.h"
 #include "platform/selectionreader.h"
 #include "platform/workerthreads.h"
 
-#include <QCursor>
 #include <QDir>
-#include <QGuiApplication>
 #include <QMimeData>
 
 namespace platform {
 
 FileJobs::FileJobs(QObject *parent)
     : QObject(parent)
-    , m_workers(new WorkerThreads(this))
+    , m_workers(new WorkerThreads("files", this))
+    , m_busy(new BusyPointer(this))
 {
     // A read from a hung network share never returns: closing the window waits a moment for
     // what runs (a save just made completes), then leaves the rest.
@@ -26,8 +26,6 @@ FileJobs::~FileJobs()
 {
     *m_closing = true;
     delete m_workers;
-    if (m_running > 0)
-        QGuiApplication::restoreOverrideCursor();
 }
 
 void FileJobs::read(const QString &path, qint64 maxBytes, Done done)
@@ -124,15 +122,13 @@ void FileJobs::removeOld(const QString &folder, const QString &pattern, qint64 m
 
 void FileJobs::run(std::function<Result()> job, Done done)
 {
-    if (m_running++ == 0)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    const int ticket = m_busy->started();
     m_workers->startReturning(
-        [this, job = std::move(job), done = std::move(done)]() -> std::function<void()> {
+        [this, ticket, job = std::move(job), done = std::move(done)]() -> std::function<void()> {
             const Result result = job();
             // Runs only while this object lives: an abandoned job hands back nothing.
-            return [this, done, result] {
-                if (--m_running == 0)
-                    QGuiApplication::restoreOverrideCursor();
+            return [this, ticket, done, result] {
+                m_busy->ended(ticket);
                 done(result);
             };
         });

@@ -9,12 +9,13 @@
 
 namespace platform {
 
+class BusyPointer;
 class WorkerThreads;
 
 // Reads and writes users' files on worker threads, so that a slow disk never holds up the
-// window; while any runs, the pointer shows that the program is busy. Each job's result comes
-// back on the GUI thread, unless this object has gone by then. A job still stuck when this
-// object goes (a hung network share) is abandoned, so that closing never waits on a disk.
+// window; while any runs longer than a moment, the pointer shows that the program is busy. Each
+// job's result comes back on the GUI thread, unless this object has gone by then. A job still stuck
+// when this object goes (a hung network share) is abandoned, so that closing never waits on a disk.
 class FileJobs : public QObject
 {
     Q_OBJECT
@@ -50,15 +51,13 @@ public:
     // See removeOldFiles(); nothing comes back.
     void removeOld(const QString &folder, const QString &pattern, qint64 maxAgeSecs);
 
-    int running() const { return m_running; }
-
 private:
     void run(std::function<Result()> job, Done done);
 
     WorkerThreads *m_workers;
+    BusyPointer *m_busy;
     // Set when this object goes: a clipboard read stops at once.
     std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
-    int m_running = 0;
 };
 
 } // namespace platform

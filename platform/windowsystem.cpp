@@ -1,6 +1,7 @@
 #include "platform/windowsystem.h"
 
 #include <QByteArray>
+#include <QCursor>
 
 namespace platform {
 
@@ -9,6 +10,11 @@ void preferX11()
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("DISPLAY"))
         return;
     qputenv("QT_QPA_PLATFORM", QByteArray("xcb"));
+}
+
+QPoint pointerPosition()
+{
+    return QCursor::pos();
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 
 namespace platform {
@@ -16,8 +17,9 @@ struct WorkerThreads::Shared
     std::set<quint64> done; // jobs that have returned
 };
 
-WorkerThreads::WorkerThreads(QObject *parent)
+WorkerThreads::WorkerThreads(const char *name, QObject *parent)
     : QObject(parent)
+    , m_name(name)
     , m_shared(std::make_shared<Shared>())
 {
     m_shared->owner = this;
@@ -53,16 +55,17 @@ void WorkerThreads::start(std::function<void()> work)
 void WorkerThreads::startReturning(std::function<std::function<void()>()> work)
 {
     const quint64 id = m_nextId++;
-    m_threads.emplace(id, std::thread([shared = m_shared, id, work = std::move(work)] {
-                          const std::function<void()> then = work();
-                          const std::lock_guard lock(shared->mutex);
-                          shared->done.insert(id);
-                          shared->finished.notify_all();
-                          if (WorkerThreads *owner = shared->owner)
-                              QMetaObject::invokeMethod(
-                                  owner, [owner, id, then] { owner->reap(id, then); },
-                                  Qt::QueuedConnection);
-                      }));
+    m_threads.emplace(
+        id, std::thread([shared = m_shared, id, name = m_name, work = std::move(work)] {
+            pthread_setname_np(pthread_self(), name);
+            const std::function<void()> then = work();
+            const std::lock_guard lock(shared->mutex);
+            shared->done.insert(id);
+            shared->finished.notify_all();
+            if (WorkerThreads *owner = shared->owner)
+                QMetaObject::invokeMethod(
+                    owner, [owner, id, then] { owner->reap(id, then); }, Qt::QueuedConnection);
+        }));
 }
 
 void WorkerThreads::reap(quint64 id, const std::function<void()> &then)

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <cstdlib>
-#include <cstring>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
@@ -97,14 +96,6 @@ QRect XConnection::screenRect() const
 {
     return d->screen ? QRect(0, 0, d->screen->width_in_pixels, d->screen->height_in_pixels)
                      : QRect();
-}
-
-bool XConnection::hasExtension(const char *name) const
-{
-    XReply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
-        d->connection, xcb_query_extension(d->connection, uint16_t(std::strlen(name)), name),
-        nullptr));
-    return reply && reply->present;
 }
 
 bool XConnection::hasCompositingManager() const

@@ -33,8 +33,6 @@ public:
     bool isConnected() const;
     uint32_t root() const;
     QRect screenRect() const;
-    // Whether the server offers an extension, such as XWAYLAND (rootless Xwayland).
-    bool hasExtension(const char *name) const;
 
     // Whether the root window holds no pixels, as on rootless Xwayland, the X server of a
     // Wayland session.

@@ -4,12 +4,12 @@
 
 class QPushButton;
 
-namespace caption {
-class CompositePicture;
+namespace document {
+class PictureDocument;
 }
 
 namespace pictures {
-class PictureFiles;
+class PictureTransfer;
 }
 
 namespace shell {
@@ -21,8 +21,8 @@ class MainWindow : public QWidget
 public:
     static constexpr QSize ClientSize { 352, 416 };
 
-    // Captions are stored in composite, which the caller owns and keeps beyond the window.
-    explicit MainWindow(caption::CompositePicture &composite, QWidget *parent = nullptr);
+    // The document is the caller's, and outlives the window.
+    explicit MainWindow(document::PictureDocument *document, QWidget *parent = nullptr);
 
     // Imports a picture file as the import button does, without asking for it.
     void open(const QString &path);
@@ -31,7 +31,7 @@ private:
     QPushButton *addButton(const char *name, const QString &caption, const QRect &rect,
                            QWidget *parent);
 
-    pictures::PictureFiles *m_files;
+    pictures::PictureTransfer *m_transfer;
 };
 
 } // namespace shell

@@ -1,10 +1,7 @@
 #include "shell/startup.h"
 
-#include "caption/compositepicture.h"
-#include "platform/fonts.h"
-#include "platform/language.h"
 #include "platform/windowsystem.h"
-#include "shell/mainwindow.h"
+#include "shell/editor.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -72,16 +69,8 @@ int runEditor(int &argc, char **argv, const std::function<void(QWidget &window)>
 
     platform::preferX11();
     QApplication app(argc, argv);
-    platform::mapDesignFonts();
-    platform::useChinese();
-
-    // Outlives the window, so capture workers still finishing at exit find it.
-    caption::CompositePicture composite;
-    // The exit hook: after it, finishing workers release their captures unstored.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit,
-                     [&composite] { composite.releaseAtExit(); });
-
-    MainWindow window(composite);
+    Editor editor;
+    MainWindow &window = editor.window();
     window.show();
     // Once the window is up, so that a message about the file stands over it.
     if (!line.file.isEmpty())

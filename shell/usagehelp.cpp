@@ -1,6 +1,6 @@
 #include "shell/usagehelp.h"
 
-#include "platform/desktop.h"
+#include "platform/messagebox.h"
 #include "shell/studio.h"
 
 namespace shell {

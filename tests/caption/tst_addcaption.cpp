@@ -1,5 +1,5 @@
 #include "caption/balloontip.h"
-#include "caption/compositepicture.h"
+#include "document/picturedocument.h"
 #include "pictures/picturebox.h"
 #include "platform/fonts.h"
 #include "shell/mainwindow.h"
@@ -117,7 +117,7 @@ void tst_AddCaption::placementButtonOnlyStores()
     QCOMPARE(pressed, QStringList { button });
     QVERIFY(!balloon->isVisible());
     QVERIFY(m_editor->control("图片框2")->isVisible());
-    QVERIFY(!m_editor->composite().current());
+    QVERIFY(!m_editor->document().composite());
 }
 
 // While a caption is being made the cover is hidden; a press on the picture under it starts a
@@ -126,7 +126,7 @@ void tst_AddCaption::pressOnUncoveredPictureStartsCaption()
 {
     auto *cover = m_editor->control<PictureBox>("图片框2");
     auto *picture = m_editor->control<PictureBox>("图片框1");
-    QSignalSpy shown(m_editor->composer(), &caption::CaptionComposer::compositeShown);
+    QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     cover->hide();
     const QPoint pointer = Desktop::screenPoint(picture, QPoint(100, 100));
     Desktop::movePointer(m_editor->composer(), pointer);

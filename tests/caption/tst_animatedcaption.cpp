@@ -1,9 +1,11 @@
 #include "caption/balloontip.h"
 #include "caption/captioncomposer.h"
-#include "pictures/animationreader.h"
-#include "pictures/gifencoder.h"
+#include "composite/animationreader.h"
+#include "composite/fidelity.h"
+#include "composite/framelayout.h"
+#include "composite/gifencoder.h"
 #include "pictures/picturebox.h"
-#include "pictures/picturefiles.h"
+#include "pictures/picturetransfer.h"
 #include "platform/screencapture.h"
 #include "support/balloonpoints.h"
 #include "support/editorfixture.h"
@@ -22,7 +24,7 @@
 #include <QTest>
 
 using caption::CaptionComposer;
-using pictures::GifEncoder;
+using composite::GifEncoder;
 using pictures::PictureBox;
 
 namespace {
@@ -78,7 +80,7 @@ QByteArray gifOf(const Animation &animation)
 Animation decoded(const QByteArray &bytes)
 {
     Animation animation;
-    pictures::AnimationReader reader(bytes);
+    composite::AnimationReader reader(bytes);
     animation.loopCount = reader.loopCount();
     int delay = 0;
     for (QImage frame = reader.next(&delay); !frame.isNull(); frame = reader.next(&delay)) {
@@ -130,8 +132,7 @@ void tst_AnimatedCaption::import(const QByteArray &bytes)
 {
     const QString path = m_folder.filePath(QStringLiteral("sticker.gif"));
     QVERIFY(writeBytes(path, bytes));
-    auto *files = m_editor->window().findChild<pictures::PictureFiles *>();
-    QSignalSpy imported(files, &pictures::PictureFiles::pictureImported);
+    QSignalSpy imported(&m_editor->document(), &document::PictureDocument::pictureChanged);
     m_editor->window().open(path);
     QVERIFY(imported.wait(5000));
 }
@@ -175,13 +176,13 @@ void tst_AnimatedCaption::captionOnEveryFrame()
     QTRY_VERIFY(std::any_of(expected.cbegin(), expected.cend(), shownOnScreen));
 
     // Pressed where the balloon lies on the picture.
-    QSignalSpy shown(m_editor->composer(), &CaptionComposer::compositeShown);
+    QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     const QPoint at = pressPoint(caption::BalloonTip::DefaultPlacement);
     Desktop::movePointer(m_editor->composer(), Desktop::screenPoint(cover, at));
     QTest::mousePress(cover, Qt::LeftButton, {}, at);
     QVERIFY(shown.wait(10000));
 
-    const QByteArray composite = m_editor->composite().current().value();
+    const QByteArray composite = m_editor->document().composite().value();
     QVERIFY(composite.startsWith("GIF89a"));
     QCOMPARE(cover->picture(), composite);
     QVERIFY(cover->isAnimated());
@@ -212,8 +213,8 @@ void tst_AnimatedCaption::captionOnEveryFrame()
                 for (int x = rect.left(); x <= rect.right(); ++x)
                     QVERIFY2(made.frames[i].pixel(x, y) == made.frames[0].pixel(x, y),
                              qPrintable(QStringLiteral("frame %1 at %2,%3").arg(i).arg(x).arg(y)));
-        const GifEncoder::Fidelity fidelity
-            = GifEncoder::fidelity(expected[i], made.frames[i], outside);
+        const composite::Fidelity fidelity
+            = composite::Fidelity::of(expected[i], made.frames[i], outside);
         QVERIFY2(fidelity.psnr >= 40 && fidelity.meanDifference <= 2,
                  qPrintable(QStringLiteral("frame %1: %2 dB, %3")
                                 .arg(i)
@@ -238,7 +239,7 @@ void tst_AnimatedCaption::cutOffAnimation()
     QVERIFY(decodes >= 3 && decodes < 6);
     import(cut);
     QVERIFY(m_editor->addCaption());
-    const QByteArray composite = m_editor->composite().current().value();
+    const QByteArray composite = m_editor->document().composite().value();
     QVERIFY(composite.startsWith("GIF89a"));
     QCOMPARE(decoded(composite).frames.size(), decodes);
 }
@@ -258,15 +259,15 @@ void tst_AnimatedCaption::newerCaptionStopsEncode()
     QFETCH(bool, pressOnPicture);
     import(slowToEncode());
     auto *composer = m_editor->composer();
-    QSignalSpy shown(composer, &CaptionComposer::compositeShown);
+    QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     auto *addCaption = m_editor->control<QPushButton>("按钮1");
     QTest::mouseClick(addCaption, Qt::LeftButton);
-    QTRY_COMPARE(composer->runningWorkers(), 1);
+    QTRY_COMPARE(composer->capturesRunning(), 1);
     QTRY_VERIFY(QGuiApplication::overrideCursor()
                 && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor);
 
     m_editor->control<QPlainTextEdit>("编辑框3")->setPlainText(QStringLiteral("第二个"));
-    const int releases = m_editor->composite().releaseCount();
+    const int releases = m_editor->document().releasedComposites();
     auto *balloon = m_editor->control<caption::BalloonTip>("气球提示框1");
     const QPoint at(60, 60); // away from the first balloon, which reaches up from (500, 500)
     auto *picture = m_editor->control<PictureBox>("图片框1");
@@ -282,12 +283,12 @@ void tst_AnimatedCaption::newerCaptionStopsEncode()
     }
     QCOMPARE(balloon->text(), QStringLiteral("第二个"));
     QVERIFY(shown.wait(60000));
-    QTRY_COMPARE(composer->runningWorkers(), 0);
+    QTRY_COMPARE(composer->capturesRunning(), 0);
     QCOMPARE(shown.size(), 1);
     // The first never stored a composite for the second to replace.
-    QCOMPARE(m_editor->composite().releaseCount(), releases);
+    QCOMPARE(m_editor->document().releasedComposites(), releases);
     QTRY_VERIFY(!QGuiApplication::overrideCursor());
-    const QByteArray gif = m_editor->composite().current().value();
+    const QByteArray gif = m_editor->document().composite().value();
     QVERIFY(gif.startsWith("GIF89a"));
     if (pressOnPicture) {
         // The second balloon is the one on every frame: its pointer at the press.
@@ -305,7 +306,7 @@ void tst_AnimatedCaption::closingStopsEncode()
     import(slowToEncode());
     auto *composer = m_editor->composer();
     QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
-    QTRY_COMPARE(composer->runningWorkers(), 1);
+    QTRY_COMPARE(composer->capturesRunning(), 1);
     QElapsedTimer closing;
     closing.start();
     m_editor->exit();
@@ -317,7 +318,7 @@ void tst_AnimatedCaption::closingStopsEncode()
 void tst_AnimatedCaption::tooBigAnimation_data()
 {
     QTest::addColumn<QByteArray>("gif");
-    const int frames = pictures::AnimationReader::MaxFrames + 1;
+    const int frames = composite::AnimationReader::MaxFrames + 1;
     QTest::newRow("too many frames")
         << gifOf(movingSquare({ 24, 24 }, frames, QList<int>(frames, 20), -1));
     // Small frames on a large logical screen, on which every frame is decoded whole: 17 frames
@@ -337,7 +338,7 @@ void tst_AnimatedCaption::tooBigAnimation()
     QVERIFY(m_editor->addCaption());
     QTRY_COMPARE(watcher.seen().size(), 1);
     QVERIFY(watcher.seen().first().text.contains(QStringLiteral("1000帧")));
-    QVERIFY(m_editor->composite().current().value().startsWith("\xFF\xD8\xFF"));
+    QVERIFY(m_editor->document().composite().value().startsWith("\xFF\xD8\xFF"));
 }
 
 QTEST_MAIN(tst_AnimatedCaption)

@@ -21,10 +21,10 @@ void tst_CaptionDrill::thousandCaptions()
         : 1000;
     EditorFixture editor;
     QVERIFY(editor.waitForExposed());
-    caption::CompositePicture &composite = editor.composite();
+    document::PictureDocument &document = editor.document();
     auto *cover = editor.control<pictures::PictureBox>("图片框2");
     auto *composer = editor.composer();
-    QSignalSpy shown(composer, &caption::CaptionComposer::compositeShown);
+    QSignalSpy shown(&document, &document::PictureDocument::compositeShown);
 
     for (int i = 0; i < captions; ++i) {
         const QPoint at(40 + (i * 37) % 260, 30 + (i * 53) % 140);
@@ -33,11 +33,11 @@ void tst_CaptionDrill::thousandCaptions()
         QVERIFY(shown.size() > i || shown.wait(10000));
     }
     QVERIFY(cover->isVisible());
-    QCOMPARE(cover->picture(), composite.current().value());
-    QCOMPARE(composite.releaseCount(), captions - 1);
-    QTRY_COMPARE(composer->runningWorkers(), 0);
+    QCOMPARE(cover->picture(), document.composite().value());
+    QCOMPARE(document.releasedComposites(), captions - 1);
+    QTRY_COMPARE(composer->capturesRunning(), 0);
     editor.exit();
-    QCOMPARE(composite.releaseCount(), captions);
+    QCOMPARE(document.releasedComposites(), captions);
 }
 
 QTEST_MAIN(tst_CaptionDrill)

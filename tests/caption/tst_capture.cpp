@@ -1,7 +1,7 @@
 #include "caption/balloonshape.h"
 #include "caption/balloontip.h"
 #include "caption/captioncomposer.h"
-#include "caption/compositepicture.h"
+#include "document/picturedocument.h"
 #include "pictures/picturebox.h"
 #include "platform/fonts.h"
 #include "platform/screencapture.h"
@@ -93,7 +93,7 @@ void tst_Capture::pressOnPicture(QPoint at)
 
 bool tst_Capture::compositeShowsBalloonAt(QPoint tip, TailPlacement placement, QString *why) const
 {
-    const auto stored = m_editor->composite().current();
+    const auto stored = m_editor->document().composite();
     if (!stored) {
         *why = QStringLiteral("no composite");
         return false;
@@ -148,7 +148,7 @@ bool tst_Capture::coverShowsComposite() const
     const platform::XConnection x;
     const QImage shown = x.read(scene.window, scene.area);
     const QImage composite
-        = QImage::fromData(m_editor->composite().current().value_or(QByteArray()), "JPG")
+        = QImage::fromData(m_editor->document().composite().value_or(QByteArray()), "JPG")
               .convertToFormat(QImage::Format_RGB32);
     return !shown.isNull() && shown == composite;
 }
@@ -167,8 +167,7 @@ void tst_Capture::compositeShowsBalloon()
     const TailPlacement placement = button.placement;
     const QPoint at = pressPoint(placement);
     auto *cover = m_editor->control<PictureBox>("图片框2");
-    QSignalSpy shown(m_editor->window().findChild<CaptionComposer *>(),
-                     &CaptionComposer::compositeShown);
+    QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
 
     QTest::mouseClick(m_editor->control<QPushButton>(button.name), Qt::LeftButton);
     pressOnPicture(at);
@@ -176,13 +175,13 @@ void tst_Capture::compositeShowsBalloon()
     QTRY_COMPARE(shown.size(), 1);
 
     QVERIFY(cover->isVisible());
-    QCOMPARE(cover->picture(), m_editor->composite().current().value());
+    QCOMPARE(cover->picture(), m_editor->document().composite().value());
     QString why;
     QVERIFY2(compositeShowsBalloonAt(at, placement, &why), qPrintable(why));
     // The cover shows the balloon now, so the balloon window has gone.
     QVERIFY(!m_editor->control("气球提示框1")->isVisible());
     QTRY_VERIFY(coverShowsComposite());
-    QCOMPARE(m_editor->composite().releaseCount(), 0);
+    QCOMPARE(m_editor->document().releasedComposites(), 0);
 }
 
 void tst_Capture::balloonKeptInsidePicture_data()
@@ -204,7 +203,7 @@ void tst_Capture::balloonKeptInsidePicture()
     auto *picture = m_editor->control<PictureBox>("图片框1");
     auto *balloon = m_editor->control<BalloonTip>("气球提示框1");
     const QRect pictureOnScreen(Desktop::screenPoint(picture, QPoint()), picture->size());
-    QSignalSpy shown(composer, &CaptionComposer::compositeShown);
+    QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     for (const caption::PlacementButton &button : caption::placementButtons) {
         QTest::mouseClick(m_editor->control<QPushButton>(button.name), Qt::LeftButton);
         pressOnPicture(at);
@@ -230,7 +229,7 @@ void tst_Capture::everyCaptureUnderLoad()
     if (!qEnvironmentVariableIsSet("MOCHAN_LOAD_DRILL"))
         QSKIP("a drill: runs as tst_capture_load");
     auto *composer = m_editor->window().findChild<CaptionComposer *>();
-    QSignalSpy shown(composer, &CaptionComposer::compositeShown);
+    QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     const int buttons = int(std::size(caption::placementButtons));
 
     const CpuLoad load;
@@ -252,13 +251,13 @@ void tst_Capture::everyCaptureUnderLoad()
              qPrintable(QStringLiteral("%1 of 500 captures missed the balloon: %2")
                             .arg(misses)
                             .arg(reasons.join(QLatin1String("; ")))));
-    QCOMPARE(m_editor->composite().releaseCount(), 499);
+    QCOMPARE(m_editor->document().releasedComposites(), 499);
 }
 
 void tst_Capture::twoQuickCaptions()
 {
     auto *composer = m_editor->window().findChild<CaptionComposer *>();
-    QSignalSpy shown(composer, &CaptionComposer::compositeShown);
+    QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     auto *cover = m_editor->control<PictureBox>("图片框2");
     // The pointer is in place first, so nothing waits between the two captions.
     Desktop::movePointer(composer, Desktop::screenPoint(cover, { 200, 120 }));
@@ -269,14 +268,14 @@ void tst_Capture::twoQuickCaptions()
     QTest::mousePress(cover, Qt::LeftButton, {}, { 200, 120 });
     QTRY_COMPARE(shown.size(), 1);
     // The older capture was stored first or released unstored, exactly once either way.
-    QTRY_COMPARE(m_editor->composite().releaseCount(), 1);
-    QTRY_COMPARE(composer->runningWorkers(), 0);
+    QTRY_COMPARE(m_editor->document().releasedComposites(), 1);
+    QTRY_COMPARE(composer->capturesRunning(), 0);
 
     // Only the newer caption uncovers the picture.
     QCOMPARE(shown.size(), 1);
     QVERIFY(m_editor->control("图片框2")->isVisible());
     QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(),
-             m_editor->composite().current().value());
+             m_editor->document().composite().value());
     QVERIFY(!m_editor->control("气球提示框1")->isVisible());
     QString why;
     QVERIFY2(compositeShowsBalloonAt({ 200, 120 },
@@ -292,7 +291,7 @@ void tst_Capture::screenAndRenderingAgree()
     if (Desktop::isRootlessXwayland())
         QSKIP("Qt does not know where rootless Xwayland places its windows");
     auto *composer = m_editor->window().findChild<CaptionComposer *>();
-    QSignalSpy shown(composer, &CaptionComposer::compositeShown);
+    QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     m_editor->control<QPlainTextEdit>("编辑框3")->setPlainText(
         QStringLiteral("同一个画面\nsame scene"));
 
@@ -302,7 +301,7 @@ void tst_Capture::screenAndRenderingAgree()
             composer->setScreenReader({});
         pressOnPicture({ 250, 150 });
         QTRY_COMPARE(shown.size(), readsScreen ? 1 : 2);
-        captures[readsScreen] = QImage::fromData(m_editor->composite().current().value(), "JPG");
+        captures[readsScreen] = QImage::fromData(m_editor->document().composite().value(), "JPG");
     }
     QCOMPARE(captures[0].size(), captures[1].size());
     qint64 difference = 0;
@@ -322,8 +321,8 @@ void tst_Capture::failedCaptureKeepsPicture()
 {
     auto *composer = m_editor->window().findChild<CaptionComposer *>();
     auto *cover = m_editor->control<PictureBox>("图片框2");
-    QSignalSpy shown(composer, &CaptionComposer::compositeShown);
-    QSignalSpy failed(composer, &CaptionComposer::captureFailed);
+    QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
+    QSignalSpy failed(&m_editor->document(), &document::PictureDocument::captureFailed);
     pressOnPicture({ 200, 100 });
     QTRY_COMPARE(shown.size(), 1);
     const QByteArray before = cover->picture();
@@ -338,7 +337,7 @@ void tst_Capture::failedCaptureKeepsPicture()
     QCOMPARE(watcher.seen().first().title, QStringLiteral("墨蝉QQ表情编辑器"));
     QVERIFY(cover->isVisible());
     QCOMPARE(cover->picture(), before);
-    QCOMPARE(m_editor->composite().current().value(), before);
+    QCOMPARE(m_editor->document().composite().value(), before);
     QCOMPARE(shown.size(), 1);
 }
 
@@ -357,7 +356,7 @@ void tst_Capture::windowOverPicture()
     other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&other));
 
-    QSignalSpy shown(m_editor->composer(), &CaptionComposer::compositeShown);
+    QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     QElapsedTimer took;
     took.start();
     pressOnPicture({ 100, 120 });
@@ -365,7 +364,7 @@ void tst_Capture::windowOverPicture()
     // Read as the screen shows it, once the screen had caught up: not at the time limit.
     QVERIFY2(took.elapsed() < CaptionComposer::MaxScreenWaitMs,
              qPrintable(QString::number(took.elapsed())));
-    const QImage shot = QImage::fromData(m_editor->composite().current().value(), "JPG");
+    const QImage shot = QImage::fromData(m_editor->document().composite().value(), "JPG");
     QVERIFY2(near(shot.pixelColor(device({ 306, 50 })), QColor(255, 0, 255)),
              qPrintable(shot.pixelColor(device({ 306, 50 })).name()));
     QString why;
@@ -383,10 +382,10 @@ void tst_Capture::partlyOffScreen()
     if (!QTest::qWaitFor([&] { return Desktop::screenPoint(picture, {}).x() < -100; }, 5000))
         QSKIP("the window manager keeps the window on the screen");
 
-    QSignalSpy shown(m_editor->composer(), &CaptionComposer::compositeShown);
+    QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     pressOnPicture({ 250, 100 });
     QTRY_COMPARE(shown.size(), 1);
-    const QImage shot = QImage::fromData(m_editor->composite().current().value(), "JPG");
+    const QImage shot = QImage::fromData(m_editor->document().composite().value(), "JPG");
     // Off the screen, the picture as the box shows it, not black.
     for (QPoint off : { QPoint(20, 20), QPoint(100, 150) })
         QVERIFY2(near(shot.pixelColor(device(off)), m_sample.pixelColor(device(off))),
@@ -405,7 +404,7 @@ void tst_Capture::closingWithWorkersInFlight()
         QTest::qWait(round % 4 * 5);
         // As at exit: the exit hook runs, then the window goes, after its running workers.
         m_editor->exit();
-        QVERIFY(!m_editor->composite().current());
+        QVERIFY(!m_editor->document().composite());
         init();
     }
 }
@@ -420,12 +419,12 @@ void tst_Capture::captionWithoutX()
     if (!wayland)
         QSKIP("runs on a Wayland session (tst_capture_wayland)");
     auto *composer = m_editor->composer();
-    QSignalSpy shown(composer, &CaptionComposer::compositeShown);
+    QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 10000);
     QTest::mousePress(m_editor->control("图片框2"), Qt::LeftButton, {}, QPoint(100, 100));
     QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 10000);
-    const QImage composite = QImage::fromData(m_editor->composite().current().value(), "JPG");
+    const QImage composite = QImage::fromData(m_editor->document().composite().value(), "JPG");
     QCOMPARE(composite.size(), (QSizeF(336, 200) * ratio()).toSize());
     QVERIFY(m_editor->control("图片框2")->isVisible());
 }

@@ -68,10 +68,10 @@ void tst_Emoji::emojiInColour()
     QVERIFY2(coloured(emojiBox, emojiBox.rect()) >= coloured(plainBox, plainBox.rect()) + 20,
              "no colour in the caption box");
 
-    QSignalSpy shown(m_editor->composer(), &CaptionComposer::compositeShown);
+    QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     pressOnPicture({ 200, 120 });
     QTRY_COMPARE(shown.size(), 1);
-    const QImage shot = QImage::fromData(m_editor->composite().current().value(), "JPG");
+    const QImage shot = QImage::fromData(m_editor->document().composite().value(), "JPG");
     auto *balloon = m_editor->control<BalloonTip>("气球提示框1");
     const QRect body = balloon->shape().bodyRect().translated(
         balloon->pos() - Desktop::screenPoint(m_editor->control("图片框1"), QPoint()));

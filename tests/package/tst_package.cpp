@@ -1,5 +1,5 @@
 #include "caption/balloontip.h"
-#include "platform/windowcontrol.h"
+#include "tools/windowcontrol/windowcontrol.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,7 +70,7 @@ void tst_Package::installRunRemove()
     QProcess editor;
     editor.start(exec.first(), exec.mid(1));
     QVERIFY(editor.waitForStarted());
-    const platform::WindowControl windows;
+    const tools::WindowControl windows;
     const QString title = QStringLiteral("墨蝉表情编辑器");
     QTRY_VERIFY_WITH_TIMEOUT(windows.findByTitle(title).has_value(), 20000);
     const uint32_t window = *windows.findByTitle(title);

@@ -1,7 +1,7 @@
 #include "caption/balloontip.h"
 #include "caption/captioncomposer.h"
 #include "pictures/picturebox.h"
-#include "pictures/picturefiles.h"
+#include "pictures/picturetransfer.h"
 #include "platform/fileio.h"
 #include "support/editorfixture.h"
 #include "support/messageboxwatcher.h"
@@ -292,10 +292,10 @@ void tst_Clipboard::pasteAndDrop()
 
 void tst_Clipboard::menuCopiesComposite()
 {
-    QSignalSpy shown(m_editor->composer(), &caption::CaptionComposer::compositeShown);
+    QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
     QTRY_COMPARE(shown.size(), 1);
-    const QByteArray composite = m_editor->composite().current().value();
+    const QByteArray composite = m_editor->document().composite().value();
 
     const QStringList texts = pickFromMenu(0);
     QCOMPARE(texts,
@@ -303,7 +303,7 @@ void tst_Clipboard::menuCopiesComposite()
     // A right press adds no caption and leaves the balloon alone.
     QCOMPARE(shown.size(), 1);
     QVERIFY(!m_editor->control("气球提示框1")->isVisible());
-    QCOMPARE(m_editor->composite().current().value(), composite);
+    QCOMPARE(m_editor->document().composite().value(), composite);
 
     const QList<QByteArray> targets = xclip({ "-o", "-t", "TARGETS" }).split('\n');
     QVERIFY2(targets.contains("image/jpeg") && targets.contains("image/png"),
@@ -326,8 +326,8 @@ void tst_Clipboard::copyAnimationAsFile()
     m_editor->window().open(path);
     QTRY_VERIFY(cover->isAnimated());
 
-    auto *files = m_editor->window().findChild<pictures::PictureFiles *>();
-    QSignalSpy copied(files, &pictures::PictureFiles::copied);
+    auto *files = m_editor->window().findChild<pictures::PictureTransfer *>();
+    QSignalSpy copied(files, &pictures::PictureTransfer::copied);
     pickFromMenu(0);
     QTRY_COMPARE(copied.size(), 1);
 
@@ -337,7 +337,7 @@ void tst_Clipboard::copyAnimationAsFile()
         QVERIFY2(targets.contains(type), type);
     QCOMPARE(xclip({ "-o", "-t", "image/gif" }), gif);
     const QUrl url(QString::fromUtf8(xclip({ "-o", "-t", "text/uri-list" }).trimmed()));
-    QVERIFY2(url.toLocalFile().startsWith(pictures::PictureFiles::copiesFolder()),
+    QVERIFY2(url.toLocalFile().startsWith(pictures::PictureTransfer::copiesFolder()),
              qPrintable(url.toString()));
     QVERIFY(url.toLocalFile().endsWith(QStringLiteral(".gif")));
     QCOMPARE(platform::readWholeFile(url.toLocalFile()), gif);
@@ -349,7 +349,7 @@ void tst_Clipboard::copyAnimationAsFile()
 
 void tst_Clipboard::oldCopiesRemovedAtStart()
 {
-    const QDir folder(pictures::PictureFiles::copiesFolder());
+    const QDir folder(pictures::PictureTransfer::copiesFolder());
     QVERIFY(QDir().mkpath(folder.path()));
     const QString old = folder.filePath(QStringLiteral("表情-old.gif"));
     const QString fresh = folder.filePath(QStringLiteral("表情-fresh.gif"));

@@ -1,4 +1,4 @@
-#include "pictures/framelayout.h"
+#include "composite/framelayout.h"
 #include "pictures/picturebox.h"
 #include "support/pictures.h"
 
@@ -60,7 +60,7 @@ void tst_PictureBox::fitsPictureWhole()
     box.setPicture(png);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    QCOMPARE(pictures::FrameLayout::fittedRect(QSizeF(picture), box.size()), shown);
+    QCOMPARE(composite::FrameLayout::fittedRect(QSizeF(picture), box.size()), shown);
     QCOMPARE(box.picture(), png);
 
     const qreal ratio = box.devicePixelRatioF();

@@ -1,6 +1,6 @@
 #include "pictures/picturebox.h"
+#include "pictures/pictureformat.h"
 #include "pictures/picturemenu.h"
-#include "pictures/picturesource.h"
 #include "platform/filedialog.h"
 #include "support/editorfixture.h"
 #include "support/messageboxwatcher.h"
@@ -145,7 +145,7 @@ void tst_PictureMenu::keys()
     case Effect::CopiesPicture:
         QTRY_VERIFY(clipboard->mimeData()->hasImage());
         QVERIFY(!clipboard->mimeData()->hasText());
-        QCOMPARE(clipboard->mimeData()->data(pictures::PictureSource::mimeTypeOf(shown)), shown);
+        QCOMPARE(clipboard->mimeData()->data(pictures::PictureFormat::of(shown)->mimeType), shown);
         break;
     case Effect::CopiesText:
         QCOMPARE(clipboard->text(), typed);

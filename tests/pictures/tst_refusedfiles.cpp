@@ -1,6 +1,6 @@
 #include "caption/captioncomposer.h"
 #include "pictures/picturebox.h"
-#include "pictures/picturefiles.h"
+#include "pictures/picturetransfer.h"
 #include "platform/filedialog.h"
 #include "support/editorfixture.h"
 #include "support/files.h"
@@ -108,7 +108,7 @@ void tst_RefusedFiles::badImport_data()
     row("text named .jpg", QStringLiteral("文字.jpg"), Made::File,
         QByteArray("这不是图片, just text\n"));
     row("over the bound", QStringLiteral("巨大.jpg"), Made::File, jpeg,
-        pictures::PictureFiles::MaxImportBytes + 1);
+        pictures::PictureTransfer::MaxImportBytes + 1);
     row("claims 100000 x 100000", QStringLiteral("巨幅.png"), Made::File, hugeClaimPng());
     row("folder", QStringLiteral("文件夹.jpg"), Made::Folder);
     row("missing", QStringLiteral("不存在.jpg"), Made::Nothing);
@@ -148,7 +148,7 @@ void tst_RefusedFiles::badImport()
         break;
     }
     QVERIFY(m_editor->addCaption());
-    const QByteArray composite = m_editor->composite().current().value();
+    const QByteArray composite = m_editor->document().composite().value();
 
     m_editor->answer(path);
     const MessageBoxWatcher watcher;
@@ -166,7 +166,7 @@ void tst_RefusedFiles::badImport()
              qPrintable(watcher.seen().first().text));
     QCOMPARE(m_editor->control<PictureBox>("图片框1")->picture(), m_sample);
     QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(), composite);
-    QCOMPARE(m_editor->composite().current().value(), composite);
+    QCOMPARE(m_editor->document().composite().value(), composite);
 }
 
 void tst_RefusedFiles::failingSave_data()

@@ -1,5 +1,5 @@
 #include "pictures/picturebox.h"
-#include "pictures/picturefiles.h"
+#include "pictures/picturetransfer.h"
 #include "platform/filejobs.h"
 #include "support/editorfixture.h"
 #include "support/messageboxwatcher.h"
@@ -85,7 +85,7 @@ void tst_SlowClipboard::slowPieces()
     pasting.start();
     sinceTick.start();
     ticker.start();
-    m_editor->window().findChild<pictures::PictureFiles *>()->pastePicture();
+    m_editor->window().findChild<pictures::PictureTransfer *>()->pastePicture();
     if (arrives) {
         QTRY_COMPARE_WITH_TIMEOUT(cover->picture(), png, 10000); // the picture, whole
         QCOMPARE(watcher.seen().size(), 0);

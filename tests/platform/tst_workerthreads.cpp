@@ -26,7 +26,7 @@ void tst_WorkerThreads::stuckJobIsAbandoned()
     auto handedBack = std::make_shared<std::atomic<bool>>(false);
     QElapsedTimer ending;
     {
-        WorkerThreads workers;
+        WorkerThreads workers("test");
         workers.abandonStuckAfter(200);
         workers.startReturning([fd = pipeFds[0], handedBack]() -> std::function<void()> {
             char byte;
@@ -51,7 +51,7 @@ void tst_WorkerThreads::jobEndingInTimeIsJoined()
     QCOMPARE(::pipe(pipeFds), 0);
     auto ended = std::make_shared<std::atomic<bool>>(false);
     {
-        WorkerThreads workers;
+        WorkerThreads workers("test");
         workers.abandonStuckAfter(5000);
         workers.start([fd = pipeFds[0], ended] {
             char byte;

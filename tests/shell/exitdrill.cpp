@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
                 composer->addAtPointer();
                 composer->addAtFixedPoint();
                 QTimer::singleShot(delayMs, &window, [&window, composer] {
-                    std::printf("in-flight %d\n", composer->runningWorkers());
+                    std::printf("in-flight %d\n", composer->capturesRunning());
                     std::fflush(stdout);
                     window.close();
                 });

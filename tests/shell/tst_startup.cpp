@@ -1,4 +1,4 @@
-#include "platform/windowcontrol.h"
+#include "tools/windowcontrol/windowcontrol.h"
 
 #include <QImage>
 #include <QProcess>
@@ -49,7 +49,7 @@ void tst_Startup::closingTheWindowExitsCleanly()
     editor.start(QStringLiteral(MOCHAN_EDITOR_PATH), {});
     QVERIFY(editor.waitForStarted());
 
-    platform::WindowControl windows;
+    tools::WindowControl windows;
     QVERIFY(windows.isConnected());
     const QString title = QStringLiteral("墨蝉表情编辑器");
     QTRY_VERIFY_WITH_TIMEOUT(windows.findByTitle(title).has_value(), 20000);
@@ -133,7 +133,7 @@ void tst_Startup::openWith()
     QProcess editor;
     editor.start(QStringLiteral(MOCHAN_EDITOR_PATH), { path });
     QVERIFY(editor.waitForStarted());
-    platform::WindowControl windows;
+    tools::WindowControl windows;
     const QString title = QStringLiteral("墨蝉表情编辑器");
     QTRY_VERIFY_WITH_TIMEOUT(windows.findByTitle(title).has_value(), 20000);
     const uint32_t window = *windows.findByTitle(title);

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "caption/captioncomposer.h"
-#include "caption/compositepicture.h"
+#include "document/picturedocument.h"
 #include "platform/filedialog.h"
-#include "platform/fonts.h"
-#include "platform/language.h"
-#include "shell/mainwindow.h"
+#include "shell/editor.h"
 #include "support/desktop.h"
 
 #include <QPushButton>
@@ -13,37 +11,24 @@
 #include <QTest>
 #include <memory>
 
-// The editor's window as the program starts it, with its composite picture; on exit() or
-// destruction it goes as at the program's exit: exit hook first, then the window.
+// The editor as the program starts it (shell::Editor), shown; on exit() or destruction it goes
+// as at the program's exit: exit hook first, then the window.
 class EditorFixture
 {
 public:
-    EditorFixture()
-    {
-        platform::mapDesignFonts();
-        platform::useChinese();
-        m_window = std::make_unique<shell::MainWindow>(m_composite);
-        m_window->show();
-    }
-    ~EditorFixture() { exit(); }
-    EditorFixture(const EditorFixture &) = delete;
-    EditorFixture &operator=(const EditorFixture &) = delete;
+    EditorFixture() { m_editor.window().show(); }
 
     [[nodiscard]] bool waitForExposed()
     {
-        return QTest::qWaitForWindowExposed(m_window.get())
-            && Desktop::waitUntilPlaced(m_window.get());
+        return QTest::qWaitForWindowExposed(&m_editor.window())
+            && Desktop::waitUntilPlaced(&m_editor.window());
     }
 
-    void exit()
-    {
-        m_composite.releaseAtExit();
-        m_window.reset();
-    }
+    void exit() { m_editor.close(); }
 
     template<typename T = QWidget> T *control(const char *name) const
     {
-        return m_window->findChild<T *>(QString::fromUtf8(name));
+        return m_editor.window().findChild<T *>(QString::fromUtf8(name));
     }
 
     // The file dialog answers every question with this path, or cancels with none; what it was
@@ -60,21 +45,20 @@ public:
     }
 
     // Adds a caption at the fixed point and waits until its composite shows.
-    [[nodiscard]] bool addCaption() const
+    [[nodiscard]] bool addCaption()
     {
-        QSignalSpy shown(composer(), &caption::CaptionComposer::compositeShown);
+        QSignalSpy shown(&document(), &document::PictureDocument::compositeShown);
         QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
         return shown.wait(10000);
     }
 
-    shell::MainWindow &window() const { return *m_window; }
-    caption::CompositePicture &composite() { return m_composite; }
+    shell::MainWindow &window() const { return m_editor.window(); }
+    document::PictureDocument &document() { return m_editor.document(); }
     caption::CaptionComposer *composer() const
     {
-        return m_window->findChild<caption::CaptionComposer *>();
+        return m_editor.window().findChild<caption::CaptionComposer *>();
     }
 
 private:
-    caption::CompositePicture m_composite;
-    std::unique_ptr<shell::MainWindow> m_window;
+    shell::Editor m_editor;
 };

@@ -3,7 +3,7 @@
 //   mochan-xtool shot TITLE FILE        save a picture of that window
 //   mochan-xtool close TITLE            ask that window to close
 //   mochan-xtool owner SELECTION [SECONDS]  wait until a program owns that selection
-#include "platform/windowcontrol.h"
+#include "tools/windowcontrol/windowcontrol.h"
 
 #include <QDeadlineTimer>
 #include <QString>
@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
     }
     const QString command = QString::fromLocal8Bit(argv[1]);
     const QString title = QString::fromLocal8Bit(argv[2]);
-    platform::WindowControl windows;
+    tools::WindowControl windows;
     if (!windows.isConnected()) {
         std::fprintf(stderr, "mochan-xtool: no X display\n");
         return 1;

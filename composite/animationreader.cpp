@@ -1,0 +1,76 @@
+#include "composite/animationreader.h"
+
+namespace composite {
+
+AnimationReader::AnimationReader(const QByteArray &encoded)
+{
+    m_buffer.setData(encoded);
+    m_buffer.open(QIODevice::ReadOnly);
+    m_reader.setDevice(&m_buffer);
+}
+
+bool AnimationReader::isAnimation()
+{
+    return m_reader.supportsAnimation() && m_reader.imageCount() > 1;
+}
+
+bool AnimationReader::isWithinBounds()
+{
+    const qint64 frames = m_reader.imageCount();
+    const QSize size = m_reader.size();
+    qint64 pixels = qint64(size.width()) * size.height();
+    // Qt reports the first image's size; its reader composes every frame on the logical screen.
+    const QByteArray &bytes = m_buffer.data();
+    if (bytes.size() >= 10 && (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))) {
+        const auto word = [&bytes](int at) {
+            return qint64(uchar(bytes[at])) | qint64(uchar(bytes[at + 1])) << 8;
+        };
+        pixels = qMax(pixels, word(6) * word(8));
+    }
+    return frames <= MaxFrames && size.isValid() && frames * pixels <= MaxTotalPixels;
+}
+
+int AnimationReader::loopCount()
+{
+    const QByteArray &bytes = m_buffer.data();
+    const qsizetype block = bytes.indexOf(QByteArrayLiteral("\x21\xFF\x0BNETSCAPE2.0"));
+    if (block < 0 || !bytes.startsWith("GIF"))
+        return m_reader.loopCount();
+    // The block holds one sub-block of three bytes: 1, then the count (0 for forever).
+    const qsizetype at = block + 14;
+    if (at + 4 >= bytes.size() || bytes[at] != 3 || bytes[at + 1] != 1 || bytes[at + 4] != 0)
+        return 0;
+    const int count = uchar(bytes[at + 2]) | uchar(bytes[at + 3]) << 8;
+    return count == 0 ? -1 : count;
+}
+
+bool AnimationReader::isUnreadAnimation() const
+{
+    const QByteArray &bytes = m_buffer.data();
+    if (!bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return false;
+    // The animation control chunk comes before the first image data.
+    for (qsizetype at = 8; at + 8 <= bytes.size();) {
+        const QByteArray type = bytes.mid(at + 4, 4);
+        if (type == "acTL")
+            return true;
+        if (type == "IDAT")
+            return false;
+        const quint32 length = quint32(uchar(bytes[at])) << 24 | quint32(uchar(bytes[at + 1])) << 16
+            | quint32(uchar(bytes[at + 2])) << 8 | quint32(uchar(bytes[at + 3]));
+        at += 12 + qsizetype(length);
+    }
+    return false;
+}
+
+QImage AnimationReader::next(int *delayMs)
+{
+    if (!m_reader.canRead())
+        return {};
+    QImage frame = m_reader.read();
+    if (delayMs)
+        *delayMs = m_reader.nextImageDelay();
+    return frame;
+}
+
+} // namespace composite

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <functional>
+
+namespace composite {
+
+// Reads the frames of an animation one at a time, fully composed, with their delays, so that
+// a long one never has to be held whole. Plain images only: safe on any thread.
+class AnimationReader
+{
+public:
+    // Beyond these an animation is not made into an animated composite: about 1.6 GB decoded.
+    static constexpr int MaxFrames = 1000;
+    static constexpr qint64 MaxTotalPixels = 400'000'000;
+
+    explicit AnimationReader(const QByteArray &encoded);
+
+    // Whether the picture has more than one frame, as a picture box plays it.
+    bool isAnimation();
+    // Whether its frames, counted from the header, lie within the bounds above. Each frame
+    // counts at the size it is decoded at: a GIF's frames are composed on its logical screen,
+    // however small the images drawn on it.
+    bool isWithinBounds();
+    // -1 forever, 0 once, otherwise the count the file holds. A GIF's loop block that is not
+    // well formed counts as none: play once.
+    int loopCount();
+    // Whether it is an animated PNG, whose frames are not read: it shows as its first frame.
+    bool isUnreadAnimation() const;
+
+    // The next frame, or a null image after the last one that decodes (a cut-off file ends
+    // early). delayMs is how long it shows.
+    QImage next(int *delayMs);
+
+private:
+    QBuffer m_buffer;
+    QImageReader m_reader;
+};
+
+} // namespace composite

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+#include <cstdlib>
+
+namespace composite {
+
+// How closely one picture shows another, over the red, green and blue of each pixel: the peak
+// signal-to-noise ratio (99 dB where they are the same) and the mean absolute difference.
+struct Fidelity
+{
+    double psnr = 99.0;
+    double meanDifference = 0.0;
+
+    // Sums differences pixel by pixel.
+    class Sum
+    {
+    public:
+        void add(int red, int green, int blue)
+        {
+            for (const int diff : { red, green, blue }) {
+                m_squares += double(diff) * diff;
+                m_differences += std::abs(diff);
+            }
+            m_count += 3;
+        }
+        Fidelity result() const;
+
+    private:
+        double m_squares = 0;
+        double m_differences = 0;
+        qint64 m_count = 0;
+    };
+
+    // b against a, within where (all of a when empty).
+    static Fidelity of(const QImage &a, const QImage &b, const QRegion &where = {});
+};
+
+} // namespace composite

@@ -1,0 +1,60 @@
+#include "composite/framelayout.h"
+
+#include <QPainter>
+
+namespace composite {
+
+FrameLayout::FrameLayout(QSize box, qreal screenRatio, qreal pictureRatio)
+    : m_box(box)
+    , m_screenRatio(screenRatio)
+    , m_pictureRatio(pictureRatio)
+{
+}
+
+QRect FrameLayout::fittedRect(const QSizeF &picture, const QSize &box)
+{
+    QSizeF shown = picture;
+    if (shown.width() > box.width() || shown.height() > box.height())
+        shown = picture.scaled(QSizeF(box), Qt::KeepAspectRatio);
+    const QSize size = shown.toSize().expandedTo(QSize(1, 1));
+    return QRect(QPoint((box.width() - size.width()) / 2, (box.height() - size.height()) / 2),
+                 size);
+}
+
+QRect FrameLayout::shownRect(const QSize &frame) const
+{
+    return fittedRect(QSizeF(frame) / m_pictureRatio, m_box);
+}
+
+QImage FrameLayout::prepared(const QImage &frame) const
+{
+    if (frame.isNull())
+        return {};
+    const QSize shown = shownRect(frame.size()).size();
+    if (shown == (QSizeF(frame.size()) / m_pictureRatio).toSize()) {
+        QImage image = frame;
+        image.setDevicePixelRatio(m_pictureRatio);
+        return image;
+    }
+    QImage image = frame.scaled((QSizeF(shown) * m_screenRatio).toSize(), Qt::IgnoreAspectRatio,
+                                Qt::SmoothTransformation);
+    image.setDevicePixelRatio(m_screenRatio);
+    return image;
+}
+
+QImage FrameLayout::painted(const QImage &frame, const QColor &background, QPointF offset) const
+{
+    QImage image((QSizeF(m_box) * m_screenRatio).toSize(), QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    // The same transformation as the window's painter applies to the box.
+    painter.translate(offset);
+    painter.scale(m_screenRatio, m_screenRatio);
+    painter.fillRect(QRect(QPoint(), m_box), background);
+    const QImage shown = prepared(frame);
+    if (!shown.isNull())
+        painter.drawImage(shownRect(frame.size()).topLeft(), shown);
+    return image;
+}
+
+} // namespace composite

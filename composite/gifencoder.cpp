@@ -1,0 +1,282 @@
+#include "composite/gifencoder.h"
+
+#include "composite/gifpalettes.h"
+#include "composite/gifsplice.h"
+
+#include <cgif.h>
+#include <cmath>
+#include <future>
+#include <optional>
+#include <vector>
+
+namespace composite {
+
+namespace {
+
+// The ways a frame is written: the pixels that show as before left transparent (sparse), only
+// those that must be (dense), or either, whichever continues the run to their left (runs): one
+// compresses best on flat pictures, another on noisy or moving ones.
+enum Variant { Sparse, Dense, Runs, Variants };
+
+// Sets the frame's pixels for each way of writing it, from its indices (in dense) and what a
+// viewer shows (shown), and then what a viewer shows after it. A still pixel stays as it is
+// shown: transparent (the spare index) where the colour of its index (if it has one) is not the
+// one shown.
+void keepShown(const std::vector<uint8_t> &still, const uint8_t *table, uint8_t spare, int width,
+               std::vector<uint8_t> (&indices)[Variants], std::vector<QRgb> &shown)
+{
+    std::vector<uint8_t> &dense = indices[Dense], &sparse = indices[Sparse], &runs = indices[Runs];
+    sparse.resize(dense.size());
+    runs.resize(dense.size());
+    for (size_t i = 0; i < dense.size(); ++i) {
+        const uint8_t index = dense[i];
+        const uint8_t *c = &table[3 * index];
+        const QRgb colour = qRgb(c[0], c[1], c[2]);
+        const bool asShown = index != spare && colour == shown[i];
+        if (still[i] && !asShown)
+            dense[i] = sparse[i] = runs[i] = spare;
+        else if (!asShown)
+            sparse[i] = runs[i] = index;
+        else {
+            // Either shows it: the run to the left goes on where it can.
+            sparse[i] = spare;
+            const uint8_t left = i % size_t(width) ? runs[i - 1] : spare;
+            runs[i] = left == index ? index : spare;
+        }
+        if (!still[i])
+            shown[i] = colour;
+    }
+}
+
+// The bits a GIF code table needs for this many entries (at least 2).
+int codeBits(int entries)
+{
+    int bits = 2;
+    while ((1 << bits) < entries)
+        ++bits;
+    return bits;
+}
+
+int writeBytes(void *context, const uint8_t *data, size_t count)
+{
+    static_cast<QByteArray *>(context)->append(reinterpret_cast<const char *>(data),
+                                               qsizetype(count));
+    return CGIF_OK;
+}
+
+} // namespace
+
+struct GifEncoder::Private
+{
+    Private(QSize size, int loopCount, const QRegion &flat)
+        : size(size)
+        , loopCount(loopCount)
+        , palettes(flat & QRect(QPoint(), size), MinPsnr, MaxMeanDifference)
+    {
+    }
+
+    QSize size;
+    int loopCount = 0;
+    GifPalettes palettes;
+    // The same frames written in each way; the smallest of each frame is kept.
+    struct Writer
+    {
+        CGIF *gif = nullptr;
+        QByteArray bytes;
+    };
+    Writer writers[Variants];
+    std::vector<uint8_t> sharedTable; // the shared palette and its spare entry, as written
+    bool started = false;
+    bool failed = false;
+    QImage previous; // the frame before, as it was given
+    std::vector<QRgb> shown; // what a viewer shows after the frames written so far
+    // A frame as it is written, while both writers write it on threads of their own.
+    struct Frame
+    {
+        std::vector<uint8_t> indices[Variants];
+        std::vector<uint8_t> table; // a palette of the frame's own and its spare entry
+        int transparent = -1; // the index of pixels that stay as the frame before left them
+        uint16_t delay = 0;
+    };
+    std::future<bool> writing[Variants];
+    std::future<bool> learning;
+
+    bool waitForPalette() { return !learning.valid() || learning.get(); }
+
+    bool waitForWriters()
+    {
+        bool written = true;
+        for (std::future<bool> &future : writing)
+            if (future.valid())
+                written = future.get() && written;
+        return written;
+    }
+
+    static bool add(Writer *writer, const std::shared_ptr<Frame> &frame, int which)
+    {
+        CGIF_FrameConfig config {};
+        config.pImageData = frame->indices[which].data();
+        if (!frame->table.empty()) {
+            config.attrFlags = CGIF_FRAME_ATTR_USE_LOCAL_TABLE;
+            config.pLocalPalette = frame->table.data();
+            config.numLocalPaletteEntries = uint16_t(frame->table.size() / 3);
+        }
+        if (frame->transparent >= 0) {
+            config.attrFlags |= CGIF_FRAME_ATTR_HAS_SET_TRANS;
+            config.transIndex = uint8_t(frame->transparent);
+        }
+        config.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW;
+        config.delay = frame->delay;
+        return cgif_addframe(writer->gif, &config) == CGIF_OK;
+    }
+
+    // A frame that uses few of its palette's colours gets a table of just those: its codes
+    // take fewer bits.
+    static void compact(Frame &frame, const uint8_t *table, int colours)
+    {
+        bool used[256] = {};
+        int count = 0;
+        for (const uint8_t index : frame.indices[Dense]) {
+            if (index < colours && !used[index]) {
+                used[index] = true;
+                ++count;
+            }
+        }
+        if (codeBits(count + 1) >= codeBits(colours + 1))
+            return;
+        uint8_t to[256] = {};
+        std::vector<uint8_t> compacted;
+        for (int i = 0; i < colours; ++i) {
+            if (!used[i])
+                continue;
+            to[i] = uint8_t(compacted.size() / 3);
+            compacted.insert(compacted.end(), table + 3 * i, table + 3 * i + 3);
+        }
+        to[colours] = uint8_t(count);
+        // The spare entry, and one more where a table would otherwise have a single entry.
+        compacted.insert(compacted.end(), { 0, 0, 0 });
+        if (count == 0)
+            compacted.insert(compacted.end(), { 0, 0, 0 });
+        for (std::vector<uint8_t> &indices : frame.indices)
+            for (uint8_t &index : indices)
+                index = to[index];
+        frame.table = std::move(compacted);
+        if (frame.transparent >= 0)
+            frame.transparent = count;
+    }
+
+    ~Private()
+    {
+        waitForPalette();
+        waitForWriters();
+        for (Writer &writer : writers)
+            if (writer.gif)
+                cgif_close(writer.gif);
+    }
+
+    bool start()
+    {
+        started = true;
+        if (!palettes.settle())
+            return false;
+        const std::optional<GifPalette> &shared = palettes.shared();
+        CGIF_Config config {};
+        if (shared) {
+            sharedTable = shared->tableWithSpare();
+            config.pGlobalPalette = sharedTable.data();
+            config.numGlobalPaletteEntries = uint16_t(sharedTable.size() / 3);
+        }
+        config.attrFlags = CGIF_ATTR_IS_ANIMATED | (loopCount == 0 ? CGIF_ATTR_NO_LOOP : 0)
+            | (shared ? 0 : CGIF_ATTR_NO_GLOBAL_TABLE);
+        config.numLoops = loopCount > 0 ? uint16_t(qMin(loopCount, 0xffff)) : CGIF_INFINITE_LOOP;
+        config.width = uint16_t(size.width());
+        config.height = uint16_t(size.height());
+        config.pWriteFn = writeBytes;
+        for (Writer &writer : writers) {
+            config.pContext = &writer.bytes;
+            if (!(writer.gif = cgif_newgif(&config)))
+                return false;
+        }
+        return true;
+    }
+};
+
+GifEncoder::GifEncoder(QSize size, int loopCount, const QRegion &flat)
+    : d(std::make_unique<Private>(size, loopCount, flat))
+{
+}
+
+GifEncoder::~GifEncoder() = default;
+
+// Learned on a thread of its own while the next frame is made; one frame at a time.
+void GifEncoder::addToPalette(const QImage &frame)
+{
+    d->failed = !d->waitForPalette() || d->failed;
+    d->learning = std::async(std::launch::async, &GifPalettes::learn, &d->palettes, frame);
+}
+
+bool GifEncoder::write(const QImage &frame, int delayMs)
+{
+    d->failed = !d->waitForPalette() || d->failed;
+    if (!d->failed && frame.size() == d->size && (d->started || d->start()))
+        d->failed = !writeFrame(frame.convertToFormat(QImage::Format_RGB32), delayMs);
+    else
+        d->failed = true;
+    return !d->failed;
+}
+
+// Maps the frame to its palette here, while the frame before is still being written.
+bool GifEncoder::writeFrame(const QImage &frame, int delayMs)
+{
+    auto written = std::make_shared<Private::Frame>();
+    std::vector<uint8_t> &dense = written->indices[Dense];
+    dense.resize(size_t(d->size.width()) * d->size.height());
+    written->delay = uint16_t(qBound(0, int(std::lround(delayMs / 10.0)), 0xffff));
+    const std::vector<uint8_t> still = d->previous.isNull()
+        ? std::vector<uint8_t>()
+        : GifPalette::stillPixels(d->previous, frame);
+    GifPalette own;
+    bool ownPalette = false;
+    if (!d->palettes.map(frame, still, dense, own, &ownPalette))
+        return false;
+    const int colours = ownPalette ? own.count() : d->palettes.shared()->count();
+    if (ownPalette)
+        written->table = own.tableWithSpare();
+    const uint8_t *table = ownPalette ? written->table.data() : d->sharedTable.data();
+    if (still.empty()) {
+        d->shown.resize(dense.size());
+        for (size_t i = 0; i < dense.size(); ++i) {
+            const uint8_t *c = &table[3 * dense[i]];
+            d->shown[i] = qRgb(c[0], c[1], c[2]);
+        }
+        written->indices[Sparse] = written->indices[Runs] = dense;
+    } else {
+        // The spare entry is transparent: still areas stay exactly as shown, whatever palette
+        // each frame has.
+        written->transparent = colours;
+        keepShown(still, table, uint8_t(colours), d->size.width(), written->indices, d->shown);
+    }
+    Private::compact(*written, table, colours);
+    d->previous = frame;
+    if (!d->waitForWriters())
+        return false;
+    for (int i = 0; i < Variants; ++i)
+        d->writing[i] = std::async(std::launch::async, &Private::add, &d->writers[i], written, i);
+    return true;
+}
+
+QByteArray GifEncoder::finish()
+{
+    bool closed = d->started && d->waitForWriters();
+    for (Private::Writer &writer : d->writers) {
+        if (writer.gif)
+            closed = cgif_close(writer.gif) == CGIF_OK && closed;
+        writer.gif = nullptr;
+    }
+    if (!closed || d->failed)
+        return {};
+    return smallerFrames(
+        { d->writers[Sparse].bytes, d->writers[Dense].bytes, d->writers[Runs].bytes });
+}
+
+} // namespace composite

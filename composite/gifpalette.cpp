@@ -1,0 +1,202 @@
+#include "composite/gifpalette.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace composite {
+
+void GifPalette::add(QRgb colour)
+{
+    m_index.insert(colour | 0xff000000u, uint8_t(count()));
+    m_rgb.insert(m_rgb.end(), { uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)) });
+}
+
+bool GifPalette::addAll(const GifPalette &other, int most)
+{
+    QList<QRgb> added;
+    for (auto it = other.m_index.cbegin(); it != other.m_index.cend(); ++it)
+        if (!contains(it.key()))
+            added << it.key();
+    if (count() + added.size() > most)
+        return false;
+    for (const QRgb colour : std::as_const(added))
+        add(colour);
+    return true;
+}
+
+std::vector<uint8_t> GifPalette::tableWithSpare() const
+{
+    std::vector<uint8_t> table = m_rgb;
+    table.insert(table.end(), { 0, 0, 0 });
+    return table;
+}
+
+// Adds the colours of pixels from to to (inclusive) of a row, less those skipped (if given);
+// false once there would be more than most.
+bool GifPalette::addRow(const QRgb *line, int from, int to, const uint8_t *skipped, int most)
+{
+    QRgb last = ~line[from];
+    for (int x = from; x <= to; ++x) {
+        if ((skipped && skipped[x]) || line[x] == last)
+            continue;
+        last = line[x];
+        if (!contains(last)) {
+            if (count() == most)
+                return false;
+            add(last);
+        }
+    }
+    return true;
+}
+
+std::optional<GifPalette> GifPalette::coloursOf(const QImage &image, int most, const QRegion &where)
+{
+    GifPalette palette;
+    const QRegion region = where.isEmpty() ? QRegion(image.rect()) : where & image.rect();
+    for (const QRect &rect : region)
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            if (!palette.addRow(reinterpret_cast<const QRgb *>(image.constScanLine(y)), rect.left(),
+                                rect.right(), nullptr, most))
+                return std::nullopt;
+    return palette;
+}
+
+std::optional<GifPalette> GifPalette::coloursOf(const QImage &image, int most,
+                                                const std::vector<uint8_t> &skip)
+{
+    if (skip.empty())
+        return coloursOf(image, most);
+    GifPalette palette;
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y)
+        if (!palette.addRow(reinterpret_cast<const QRgb *>(image.constScanLine(y)), 0, width - 1,
+                            &skip[size_t(y) * width], most))
+            return std::nullopt;
+    return palette;
+}
+
+std::vector<uint8_t> GifPalette::stillPixels(const QImage &before, const QImage &frame)
+{
+    std::vector<uint8_t> still(size_t(frame.width()) * frame.height());
+    uint8_t *out = still.data();
+    for (int y = 0; y < frame.height(); ++y) {
+        const auto *was = reinterpret_cast<const QRgb *>(before.constScanLine(y));
+        const auto *is = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
+        for (int x = 0; x < frame.width(); ++x)
+            *out++ = ((was[x] ^ is[x]) & 0x00ffffffu) == 0;
+    }
+    return still;
+}
+
+bool GifPalette::mapExactly(const QImage &image, std::vector<uint8_t> &indices,
+                            const std::vector<uint8_t> &skip, uint8_t missing) const
+{
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        uint8_t *out = &indices[size_t(y) * width];
+        const uint8_t *skipped = skip.empty() ? nullptr : &skip[size_t(y) * width];
+        QRgb last = ~line[0];
+        int index = 0; // -1 while the colour is not in the palette
+        for (int x = 0; x < width; ++x) {
+            if (line[x] != last) {
+                const auto found = m_index.constFind((last = line[x]) | 0xff000000u);
+                index = found == m_index.cend() ? -1 : *found;
+            }
+            if (index >= 0)
+                out[x] = uint8_t(index);
+            else if (skipped && skipped[x])
+                out[x] = missing;
+            else
+                return false;
+        }
+    }
+    return true;
+}
+
+std::optional<GifPalette> GifPalette::popular(const QImage &image, int most,
+                                              const QList<QRgb> &fixed, int maxDistinct)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[line[x] | 0xff000000u];
+            if (counts.size() > maxDistinct)
+                return std::nullopt;
+        }
+    }
+    QList<std::pair<int, QRgb>> byCount;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        byCount.append({ it.value(), it.key() });
+    std::sort(byCount.begin(), byCount.end(), std::greater<>());
+    GifPalette palette;
+    for (const QRgb colour : fixed)
+        if (palette.count() < most && !palette.contains(colour))
+            palette.add(colour);
+    for (const auto &[count, colour] : std::as_const(byCount))
+        if (palette.count() < most && !palette.contains(colour))
+            palette.add(colour);
+    return palette;
+}
+
+void GifPalette::mapNearest(const QImage &image, std::vector<uint8_t> &indices) const
+{
+    QHash<QRgb, uint8_t> nearest = m_index;
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb colour = line[x] | 0xff000000u;
+            auto found = nearest.constFind(colour);
+            if (found == nearest.cend()) {
+                int best = 0, bestDistance = INT_MAX;
+                for (int i = 0; i < count(); ++i) {
+                    const int r = qRed(colour) - m_rgb[3 * i],
+                              g = qGreen(colour) - m_rgb[3 * i + 1],
+                              b = qBlue(colour) - m_rgb[3 * i + 2];
+                    const int distance = r * r + g * g + b * b;
+                    if (distance < bestDistance) {
+                        best = i;
+                        bestDistance = distance;
+                    }
+                }
+                found = nearest.insert(colour, uint8_t(best));
+            }
+            indices[size_t(y) * width + x] = *found;
+        }
+    }
+}
+
+void GifPalette::keepExact(const QImage &image, const QRegion &where,
+                           std::vector<uint8_t> &indices) const
+{
+    const int width = image.width();
+    for (const QRect &rect : where &image.rect()) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const auto found = m_index.constFind(line[x] | 0xff000000u);
+                if (found != m_index.cend())
+                    indices[size_t(y) * width + x] = *found;
+            }
+        }
+    }
+}
+
+Fidelity GifPalette::fidelity(const QImage &image, const std::vector<uint8_t> &indices) const
+{
+    Fidelity::Sum sum;
+    const uint8_t *index = indices.data();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x, ++index) {
+            const uint8_t *c = &m_rgb[3 * *index];
+            sum.add(qRed(line[x]) - c[0], qGreen(line[x]) - c[1], qBlue(line[x]) - c[2]);
+        }
+    }
+    return sum.result();
+}
+
+} // namespace composite

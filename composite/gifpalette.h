@@ -1,0 +1,66 @@
+#pragma once
+
+#include "composite/fidelity.h"
+
+#include <QHash>
+#include <QImage>
+#include <QRegion>
+#include <optional>
+#include <vector>
+
+namespace composite {
+
+// A GIF colour table: at most 256 colours, each with its index, and frames mapped to it.
+class GifPalette
+{
+public:
+    int count() const { return int(m_rgb.size() / 3); }
+    // Red, green and blue of each entry in turn, as GIF writes them.
+    uint8_t *rgb() { return m_rgb.data(); }
+    // The colours as GIF writes them, and one spare entry after them (for transparency).
+    std::vector<uint8_t> tableWithSpare() const;
+    bool contains(QRgb colour) const { return m_index.contains(colour | 0xff000000u); }
+    QList<QRgb> colours() const { return m_index.keys(); }
+    void add(QRgb colour);
+    // Adds the other's colours; false (and left unchanged) if there would be more than most.
+    bool addAll(const GifPalette &other, int most);
+
+    // The image's (RGB32) own colours within the region (all of it if empty), when there are
+    // no more than most.
+    static std::optional<GifPalette> coloursOf(const QImage &image, int most,
+                                               const QRegion &where = {});
+
+    // The colours of the pixels a mask (one byte a pixel, row by row) does not skip, when there
+    // are no more than most.
+    static std::optional<GifPalette> coloursOf(const QImage &image, int most,
+                                               const std::vector<uint8_t> &skip);
+
+    // One byte a pixel, row by row: 1 where the frame (RGB32) has the colour the one before had.
+    static std::vector<uint8_t> stillPixels(const QImage &before, const QImage &frame);
+
+    // Every pixel as the index of its exact colour; false if one is not in the palette. Pixels
+    // the mask skips (if there is a mask) may be missing: they get that index.
+    bool mapExactly(const QImage &image, std::vector<uint8_t> &indices,
+                    const std::vector<uint8_t> &skip = {}, uint8_t missing = 0) const;
+    // For an image of at most maxDistinct colours (and more than most): the fixed colours and
+    // then its most frequent ones, most in all. Keeps rare colours that an averaging quantizer
+    // would blend, and is exact for all but the rarest.
+    static std::optional<GifPalette> popular(const QImage &image, int most,
+                                             const QList<QRgb> &fixed, int maxDistinct);
+    // Every pixel as the index of its exact colour, or else of the nearest one.
+    void mapNearest(const QImage &image, std::vector<uint8_t> &indices) const;
+
+    // Pixels in the region whose colour the palette holds get that colour's index.
+    void keepExact(const QImage &image, const QRegion &where, std::vector<uint8_t> &indices) const;
+
+    // How closely the indexed pixels show the image.
+    Fidelity fidelity(const QImage &image, const std::vector<uint8_t> &indices) const;
+
+private:
+    bool addRow(const QRgb *line, int from, int to, const uint8_t *skipped, int most);
+
+    std::vector<uint8_t> m_rgb;
+    QHash<QRgb, uint8_t> m_index;
+};
+
+} // namespace composite

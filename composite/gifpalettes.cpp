@@ -1,0 +1,188 @@
+#include "composite/gifpalettes.h"
+
+#include <libimagequant.h>
+
+namespace composite {
+
+namespace {
+
+// libimagequant's speeds (1 to 10, 4 by default) for the shared palette and for a frame's own:
+// measured on photographs, 6 takes half the time of 4 for 0.1 dB less; a frame's own palette
+// shows one frame only, and 8 makes it in a quarter of the time.
+constexpr int SharedSpeed = 6;
+constexpr int FrameSpeed = 8;
+// A frame the shared palette shows badly gets its own palette while own palettes show frames
+// at least this much better (dB); meanwhile the shared palette is tried on every few frames.
+constexpr double MinOwnGain = 2.0;
+constexpr int RetrySharedEvery = 8;
+// A frame of at most this many colours first tries a palette of its most frequent ones.
+constexpr int MaxPopularColours = 1024;
+// More colours than this in the flat area are no longer a few flat colours.
+constexpr int MaxFlatColours = 64;
+
+GifPalette paletteOf(liq_result *result)
+{
+    const liq_palette *liq = liq_get_palette(result);
+    GifPalette palette;
+    for (unsigned i = 0; i < liq->count; ++i)
+        palette.add(qRgb(liq->entries[i].r, liq->entries[i].g, liq->entries[i].b));
+    return palette;
+}
+
+liq_color liqColour(QRgb colour)
+{
+    return { uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)), 255 };
+}
+
+} // namespace
+
+GifPalettes::GifPalettes(const QRegion &flat, double minPsnr, double maxMeanDifference)
+    : m_flat(flat)
+    , m_minPsnr(minPsnr)
+    , m_maxMeanDifference(maxMeanDifference)
+    , m_attr(liq_attr_create())
+{
+    liq_set_max_colors(m_attr, MaxColours);
+    liq_set_speed(m_attr, SharedSpeed);
+    m_frameAttr = liq_attr_copy(m_attr);
+    liq_set_speed(m_frameAttr, FrameSpeed);
+    m_histogram = liq_histogram_create(m_attr);
+}
+
+GifPalettes::~GifPalettes()
+{
+    if (m_quantized)
+        liq_result_destroy(m_quantized);
+    liq_histogram_destroy(m_histogram);
+    liq_attr_destroy(m_frameAttr);
+    liq_attr_destroy(m_attr);
+}
+
+bool GifPalettes::learn(const QImage &frame)
+{
+    const QImage rgb = frame.convertToFormat(QImage::Format_RGB32);
+    if (!m_flatColours) {
+        const std::optional<GifPalette> inFlat = GifPalette::coloursOf(rgb, MaxFlatColours, m_flat);
+        m_flatColours = inFlat ? inFlat->colours() : QList<QRgb>();
+        for (const QRgb colour : std::as_const(*m_flatColours))
+            liq_histogram_add_fixed_color(m_histogram, liqColour(colour), 0);
+    }
+    const bool first = m_learnt.isNull();
+    const std::optional<GifPalette> changed = GifPalette::coloursOf(
+        rgb, MaxColours, first ? std::vector<uint8_t>() : GifPalette::stillPixels(m_learnt, rgb));
+    m_learnt = rgb;
+    if (first)
+        m_firstColours = changed;
+    else if (!changed || (m_laterColours && !m_laterColours->addAll(*changed, MaxColours)))
+        m_laterColours.reset();
+    // Shown in its own exact colours, a frame needs no share of the histogram.
+    if (changed)
+        return true;
+    const QImage rgba = rgb.convertToFormat(QImage::Format_RGBA8888);
+    liq_image *image
+        = liq_image_create_rgba(m_attr, rgba.constBits(), rgba.width(), rgba.height(), 0);
+    const bool added = image && liq_histogram_add_image(m_histogram, m_attr, image) == LIQ_OK;
+    if (image)
+        liq_image_destroy(image);
+    m_framesInHistogram += added;
+    return added;
+}
+
+bool GifPalettes::settle()
+{
+    if (m_laterColours && m_firstColours && m_laterColours->addAll(*m_firstColours, MaxColours)) {
+        m_shared = std::move(m_laterColours);
+    } else if (m_laterColours && m_laterColours->count() > 0) {
+        // The first frame gets a palette of its own.
+        m_shared = std::move(m_laterColours);
+    } else if (m_framesInHistogram > 0) {
+        if (liq_histogram_quantize(m_histogram, m_attr, &m_quantized) != LIQ_OK)
+            return false;
+        m_shared = paletteOf(m_quantized);
+    }
+    return true;
+}
+
+bool GifPalettes::map(const QImage &frame, const std::vector<uint8_t> &still,
+                      std::vector<uint8_t> &indices, GifPalette &palette, bool *own)
+{
+    *own = false;
+    if (m_shared && m_shared->mapExactly(frame, indices, still, uint8_t(m_shared->count())))
+        return true;
+    if (std::optional<GifPalette> exact = GifPalette::coloursOf(frame, MaxColours, still)) {
+        *own = true;
+        palette = std::move(*exact);
+        return palette.mapExactly(frame, indices, still, uint8_t(palette.count()));
+    }
+    // A few colours too many (a sticker's own and the balloon's): its most frequent colours,
+    // the rare ones shown by their nearest.
+    if (std::optional<GifPalette> popular = GifPalette::popular(
+            frame, MaxColours, m_flatColours.value_or(QList<QRgb>()), MaxPopularColours)) {
+        popular->mapNearest(frame, indices);
+        const auto [psnr, meanDifference] = popular->fidelity(frame, indices);
+        if (psnr >= m_minPsnr && meanDifference <= m_maxMeanDifference) {
+            *own = true;
+            palette = std::move(*popular);
+            return true;
+        }
+    }
+    return quantize(frame, indices, palette, own);
+}
+
+// Maps the frame to the result's palette, undithered; the PSNR, or -1 if it failed.
+double GifPalettes::remap(liq_result *result, liq_image *image, const QImage &frame,
+                          std::vector<uint8_t> &indices, GifPalette &palette) const
+{
+    palette = paletteOf(result);
+    liq_set_dithering_level(result, 0);
+    if (liq_write_remapped_image(result, image, indices.data(), indices.size()) != LIQ_OK)
+        return -1;
+    // The flat colours are in the palette as they are: every frame shows them exactly.
+    palette.keepExact(frame, m_flat, indices);
+    const auto [psnr, meanDifference] = palette.fidelity(frame, indices);
+    return meanDifference <= m_maxMeanDifference ? psnr : qMin(psnr, m_minPsnr - 0.01);
+}
+
+// A palette for a frame of more colours than a palette holds: the shared one if it shows the
+// frame well enough, else one of its own, unless own palettes have shown frames little better
+// than the shared one (photographs: then the shared one is as good, smaller and quicker).
+bool GifPalettes::quantize(const QImage &frame, std::vector<uint8_t> &indices, GifPalette &palette,
+                           bool *own)
+{
+    const QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888);
+    liq_image *image
+        = liq_image_create_rgba(m_attr, rgba.constBits(), rgba.width(), rgba.height(), 0);
+    if (!image)
+        return false;
+    // While own palettes serve much better, the shared one is tried only now and then.
+    const bool tryShared = m_quantized
+        && (!m_ownGain || *m_ownGain < MinOwnGain || ++m_sinceSharedTried % RetrySharedEvery == 0);
+    const double shared = tryShared ? remap(m_quantized, image, frame, indices, palette) : -1;
+    *own = shared < m_minPsnr && (shared < 0 || !m_ownGain || *m_ownGain >= MinOwnGain);
+    bool done = !*own;
+    liq_result *local = nullptr;
+    if (*own) {
+        for (const QRgb colour : m_flatColours.value_or(QList<QRgb>()))
+            liq_image_add_fixed_color(image, liqColour(colour));
+        std::vector<uint8_t> ownIndices(indices.size());
+        GifPalette ownPalette;
+        const double psnr = liq_image_quantize(image, m_frameAttr, &local) == LIQ_OK
+            ? remap(local, image, frame, ownIndices, ownPalette)
+            : -1;
+        if (shared >= 0 && psnr >= 0)
+            m_ownGain = psnr - shared;
+        done = psnr >= 0 || shared >= 0;
+        if (psnr > shared) {
+            indices.swap(ownIndices);
+            palette = std::move(ownPalette);
+        } else {
+            *own = false;
+        }
+    }
+    if (local)
+        liq_result_destroy(local);
+    liq_image_destroy(image);
+    return done;
+}
+
+} // namespace composite

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "composite/gifpalette.h"
+
+#include <QImage>
+#include <QRegion>
+#include <optional>
+#include <vector>
+
+struct liq_attr;
+struct liq_histogram;
+struct liq_image;
+struct liq_result;
+
+namespace composite {
+
+// Chooses the palettes of an animated GIF's frames, in two passes over them. Frames keep their
+// exact colours wherever a palette holds them all: one palette shared by every frame when it
+// can, else the frame's own; pixels a frame leaves as the frame before need no colour at all.
+// Frames of more colours share one palette made (by libimagequant) from a histogram of all of
+// them; a frame that palette shows badly gets one of its own while own palettes show frames
+// clearly better. Nothing is dithered: error diffusion draws patterns over flat areas that the
+// picture does not have, and moves them from frame to frame.
+class GifPalettes
+{
+public:
+    // One index stays free for the pixels left transparent.
+    static constexpr int MaxColours = 255;
+
+    // flat is where every frame holds the same few colours (a caption's balloon): those keep
+    // their exact colours on every frame.
+    GifPalettes(const QRegion &flat, double minPsnr, double maxMeanDifference);
+    ~GifPalettes();
+    GifPalettes(const GifPalettes &) = delete;
+    GifPalettes &operator=(const GifPalettes &) = delete;
+
+    // First pass, frame by frame; false if it failed.
+    bool learn(const QImage &frame);
+    // Between the passes: settles the palette frames may share; false if it failed.
+    bool settle();
+    const std::optional<GifPalette> &shared() const { return m_shared; }
+
+    // Second pass, in the same order: the frame as indices of the shared palette (own false)
+    // or of a palette of its own. Pixels the mask (one byte a pixel, empty for none) marks as
+    // still may get the index one past the palette's colours.
+    bool map(const QImage &frame, const std::vector<uint8_t> &still, std::vector<uint8_t> &indices,
+             GifPalette &palette, bool *own);
+
+private:
+    double remap(liq_result *result, liq_image *image, const QImage &frame,
+                 std::vector<uint8_t> &indices, GifPalette &palette) const;
+    bool quantize(const QImage &frame, std::vector<uint8_t> &indices, GifPalette &palette,
+                  bool *own);
+
+    QRegion m_flat;
+    double m_minPsnr;
+    double m_maxMeanDifference;
+    std::optional<QList<QRgb>> m_flatColours; // known after the first frame
+    liq_attr *m_attr;
+    liq_attr *m_frameAttr; // for a frame's own palette
+    liq_histogram *m_histogram;
+    int m_framesInHistogram = 0;
+    // The colours the first frame shows, and those every later frame changes to, while each
+    // fits in one palette.
+    std::optional<GifPalette> m_firstColours;
+    std::optional<GifPalette> m_laterColours = GifPalette();
+    QImage m_learnt; // the frame whose colours were learnt last
+    liq_result *m_quantized = nullptr;
+    std::optional<GifPalette> m_shared;
+    // How much better than the shared palette the last frame's own palette showed it, in dB;
+    // unknown until a frame has been shown both ways.
+    std::optional<double> m_ownGain;
+    int m_sinceSharedTried = 0;
+};
+
+} // namespace composite

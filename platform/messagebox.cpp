@@ -1,0 +1,39 @@
+#include "platform/messagebox.h"
+
+#include "platform/dialogplacement.h"
+
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+
+void showMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    QMessageBox box(icon, title, normalizeLineBreaks(text), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    if (parent)
+        centreOver(&box, parent->window());
+    box.exec();
+}
+
+} // namespace
+
+void showInformation(QWidget *parent, const QString &title, const QString &text)
+{
+    showMessage(parent, QMessageBox::Information, title, text);
+}
+
+void showWarning(QWidget *parent, const QString &title, const QString &text)
+{
+    showMessage(parent, QMessageBox::Warning, title, text);
+}
+
+QString normalizeLineBreaks(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace platform {
+
+// A modal message box with an information icon and one OK button. CR LF shows as one line break.
+void showInformation(QWidget *parent, const QString &title, const QString &text);
+
+// A modal message box with a warning icon and one OK button.
+void showWarning(QWidget *parent, const QString &title, const QString &text);
+
+// Line breaks as the widgets expect them: CR LF and lone CR become LF.
+QString normalizeLineBreaks(QString text);
+
+} // namespace platform

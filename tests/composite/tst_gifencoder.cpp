@@ -1,0 +1,174 @@
+#include "composite/fidelity.h"
+#include "composite/gifencoder.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTest>
+#include <cmath>
+
+using composite::GifEncoder;
+
+namespace {
+
+constexpr QSize FrameSize(336, 200);
+constexpr int FlatBand = 40; // rows of one light colour at the top
+const QColor flatColour(240, 236, 228);
+
+// Like a photograph on a light background: smooth shading with grain, thousands of colours, a
+// band of one flat colour at the top, and a dark disc that moves while the rest stays.
+QList<QImage> photographLike(int frames)
+{
+    QImage background(FrameSize, QImage::Format_RGB32);
+    QRandomGenerator grain(7);
+    for (int y = 0; y < FrameSize.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(background.scanLine(y));
+        for (int x = 0; x < FrameSize.width(); ++x) {
+            const int g = int(grain.bounded(9)) - 4;
+            line[x] = y < FlatBand ? flatColour.rgb()
+                                   : qRgb(int(200 + 30 * std::sin(x / 23.0)) + g,
+                                          int(190 + 30 * std::cos(y / 17.0)) + g,
+                                          int(180 + 25 * std::sin((x + y) / 31.0)) + g);
+        }
+    }
+    QList<QImage> result;
+    for (int i = 0; i < frames; ++i) {
+        QImage frame = background;
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(40, 50, 90));
+        painter.drawEllipse(QPointF(60 + 50 * i, 120), 30, 30);
+        result << frame;
+    }
+    return result;
+}
+
+// Few colours, scattered changes: cells of a grid that turn on and off, a fixed caption-like
+// block of many colours over them.
+QList<QImage> cells(int frames)
+{
+    QList<QImage> result;
+    QRandomGenerator random(3);
+    QImage frame(FrameSize, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    for (int i = 0; i < frames; ++i) {
+        QPainter painter(&frame);
+        for (int n = 0; n < 300; ++n)
+            painter.fillRect(QRect(4 * int(random.bounded(84)), 4 * int(random.bounded(50)), 4, 4),
+                             random.bounded(2) ? QColor(0, 255, 0) : QColor(200, 50, 50));
+        for (int x = 0; x < 120; ++x)
+            painter.fillRect(QRect(100 + x, 80, 1, 30), QColor(255, 255 - x, 225 - x));
+        result << frame;
+    }
+    return result;
+}
+
+QByteArray encode(const QList<QImage> &frames, int loopCount = -1, QList<int> delaysMs = {})
+{
+    GifEncoder encoder(FrameSize, loopCount);
+    for (const QImage &frame : frames)
+        encoder.addToPalette(frame);
+    for (qsizetype i = 0; i < frames.size(); ++i)
+        if (!encoder.write(frames[i], delaysMs.value(i, 100)))
+            return {};
+    return encoder.finish();
+}
+
+QList<QImage> decode(const QByteArray &gif, int *loopCount = nullptr,
+                     QList<int> *delaysMs = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(gif);
+    QImageReader reader(&buffer, "GIF");
+    QList<QImage> frames;
+    for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read()) {
+        frames << frame.convertToFormat(QImage::Format_RGB32);
+        if (delaysMs)
+            *delaysMs << reader.nextImageDelay();
+    }
+    if (loopCount)
+        *loopCount = reader.loopCount();
+    return frames;
+}
+
+} // namespace
+
+class tst_GifEncoder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void stillAreasStayStill();
+    void exactColoursKept();
+    void loopsAndDelays_data();
+    void loopsAndDelays();
+};
+
+// What does not change between two frames does not change in the file either, and a flat area
+// stays flat: no dither pattern, none that moves from frame to frame.
+void tst_GifEncoder::stillAreasStayStill()
+{
+    const QList<QImage> source = photographLike(5);
+    const QList<QImage> written = decode(encode(source));
+    QCOMPARE(written.size(), source.size());
+    for (int i = 0; i < written.size(); ++i) {
+        const composite::Fidelity fidelity = composite::Fidelity::of(source[i], written[i]);
+        QVERIFY2(fidelity.psnr > 34, qPrintable(QString::number(fidelity.psnr)));
+        const QRgb flat = written[i].pixel(0, 0);
+        for (int y = 0; y < FlatBand; ++y)
+            for (int x = 0; x < FrameSize.width(); ++x)
+                QVERIFY2(written[i].pixel(x, y) == flat, "a pattern over a flat area");
+        if (i == 0)
+            continue;
+        qint64 still = 0, stayed = 0;
+        for (int y = 0; y < FrameSize.height(); ++y) {
+            for (int x = 0; x < FrameSize.width(); ++x) {
+                if (source[i].pixel(x, y) != source[i - 1].pixel(x, y))
+                    continue;
+                ++still;
+                stayed += written[i].pixel(x, y) == written[i - 1].pixel(x, y);
+            }
+        }
+        QVERIFY2(stayed >= still * 995 / 1000,
+                 qPrintable(QStringLiteral("frame %1: %2 of %3 still pixels stayed")
+                                .arg(i)
+                                .arg(stayed)
+                                .arg(still)));
+    }
+}
+
+// Frames whose changes fit a palette come back exactly, however each frame is written.
+void tst_GifEncoder::exactColoursKept()
+{
+    const QList<QImage> source = cells(12);
+    const QList<QImage> written = decode(encode(source));
+    QCOMPARE(written.size(), source.size());
+    for (int i = 0; i < written.size(); ++i)
+        QVERIFY2(written[i] == source[i], qPrintable(QStringLiteral("frame %1").arg(i)));
+}
+
+void tst_GifEncoder::loopsAndDelays_data()
+{
+    QTest::addColumn<int>("loopCount"); // -1 forever, 0 once
+    QTest::addColumn<QList<int>>("delaysMs");
+    QTest::addColumn<QList<int>>("readMs"); // in the GIF's hundredths of a second
+    QTest::newRow("forever") << -1 << QList<int> { 100, 250 } << QList<int> { 100, 250 };
+    QTest::newRow("once") << 0 << QList<int> { 40, 40 } << QList<int> { 40, 40 };
+    QTest::newRow("three times, rounded") << 3 << QList<int> { 74, 75 } << QList<int> { 70, 80 };
+}
+
+void tst_GifEncoder::loopsAndDelays()
+{
+    QFETCH(int, loopCount);
+    QFETCH(QList<int>, delaysMs);
+    QFETCH(QList<int>, readMs);
+    int loops = -2;
+    QList<int> delays;
+    QCOMPARE(decode(encode(photographLike(2), loopCount, delaysMs), &loops, &delays).size(), 2);
+    QCOMPARE(loops, loopCount);
+    QCOMPARE(delays, readMs);
+}
+
+QTEST_GUILESS_MAIN(tst_GifEncoder)
+#include "tst_gifencoder.moc"
