@@ -65,6 +65,37 @@ QList<QImage> cells(int frames)
     return result;
 }
 
+// A smooth sweep of hues around one hue per frame: over a thousand colours each, few in common.
+QList<QImage> hueSweeps(const QList<int> &hues)
+{
+    QList<QImage> result;
+    for (const int hue : hues) {
+        QImage frame(FrameSize, QImage::Format_RGB32);
+        for (int y = 0; y < FrameSize.height(); ++y)
+            for (int x = 0; x < FrameSize.width(); ++x)
+                frame.setPixel(x, y,
+                               QColor::fromHsv((hue + x / 12) % 360, 55 + y, 120 + x / 3).rgb());
+        result << frame;
+    }
+    return result;
+}
+
+// A sticker with a few colours too many for one palette: 256 common ones and 40 rare specks.
+QList<QImage> fewTooMany(int frames)
+{
+    QList<QImage> result;
+    for (int i = 0; i < frames; ++i) {
+        QImage frame(FrameSize, QImage::Format_RGB32);
+        for (int y = 0; y < FrameSize.height(); ++y)
+            for (int x = 0; x < FrameSize.width(); ++x)
+                frame.setPixel(x, y, qRgb((x / 21) * 16, (y / 13) * 16, 128 + 40 * (i % 2)));
+        for (int n = 0; n < 40; ++n)
+            frame.setPixel(3 + 8 * n, 5 + (n % 20) * 9, qRgb(255, 3 * n, 7));
+        result << frame;
+    }
+    return result;
+}
+
 QByteArray encode(const QList<QImage> &frames, int loopCount = -1, QList<int> delaysMs = {})
 {
     GifEncoder encoder(FrameSize, loopCount);
@@ -101,6 +132,8 @@ class tst_GifEncoder : public QObject
 private slots:
     void stillAreasStayStill();
     void exactColoursKept();
+    void palettes_data();
+    void palettes();
     void loopsAndDelays_data();
     void loopsAndDelays();
 };
@@ -146,6 +179,37 @@ void tst_GifEncoder::exactColoursKept()
     QCOMPARE(written.size(), source.size());
     for (int i = 0; i < written.size(); ++i)
         QVERIFY2(written[i] == source[i], qPrintable(QStringLiteral("frame %1").arg(i)));
+}
+
+// Each way of choosing a frame's palette keeps every frame within the encoder's fidelity: one
+// shared by all frames (photographs), each frame's own (frames of different colours, which no
+// one palette shows well enough), and the most frequent colours exactly (a few too many).
+void tst_GifEncoder::palettes_data()
+{
+    QTest::addColumn<QList<QImage>>("frames");
+    QTest::addColumn<double>("exactShare"); // of the pixels, at least
+    QTest::newRow("shared: photograph") << photographLike(4) << 0.0;
+    QTest::newRow("own: other hues each frame") << hueSweeps({ 0, 120, 240 }) << 0.0;
+    QTest::newRow("popular: a few colours too many") << fewTooMany(3) << 0.99;
+}
+
+void tst_GifEncoder::palettes()
+{
+    QFETCH(QList<QImage>, frames);
+    QFETCH(double, exactShare);
+    const QList<QImage> written = decode(encode(frames));
+    QCOMPARE(written.size(), frames.size());
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const composite::Fidelity fidelity = composite::Fidelity::of(frames[i], written[i]);
+        QVERIFY2(fidelity.psnr >= GifEncoder::MinPsnr,
+                 qPrintable(QStringLiteral("frame %1: %2 dB").arg(i).arg(fidelity.psnr)));
+        qint64 exact = 0;
+        for (int y = 0; y < FrameSize.height(); ++y)
+            for (int x = 0; x < FrameSize.width(); ++x)
+                exact += frames[i].pixel(x, y) == written[i].pixel(x, y);
+        QVERIFY2(exact >= exactShare * FrameSize.width() * FrameSize.height(),
+                 qPrintable(QStringLiteral("frame %1: %2 exact pixels").arg(i).arg(exact)));
+    }
 }
 
 void tst_GifEncoder::loopsAndDelays_data()
