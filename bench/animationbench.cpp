@@ -3,12 +3,13 @@
 #include "caption/captioncomposer.h"
 #include "composite/animatedcomposite.h"
 #include "composite/animationreader.h"
+#include "composite/fidelity.h"
 #include "composite/gifencoder.h"
 #include "document/picturedocument.h"
 #include "pictures/picturebox.h"
 #include "pictures/picturetransfer.h"
 #include "platform/paintwait.h"
-#include "shell/mainwindow.h"
+#include "shell/editor.h"
 #include "stats.h"
 #include "support/desktop.h"
 #include "support/files.h"
@@ -114,7 +115,7 @@ Fidelity fidelityOf(const QByteArray &gif, const QList<QImage> &frames, const QR
                 return { 0, 0, 255 };
             shownUntilMs += std::max(delayMs, 10);
         }
-        const auto f = composite::composite::Fidelity::of(frames[i], shown, outside);
+        const auto f = composite::Fidelity::of(frames[i], shown, outside);
         result.minPsnr = std::min(result.minPsnr, f.psnr);
         result.maxMeanDifference = std::max(result.maxMeanDifference, f.meanDifference);
         squares += 255.0 * 255.0 / std::pow(10.0, f.psnr / 10);
@@ -129,7 +130,7 @@ class AnimatedEditor
 {
 public:
     AnimatedEditor()
-        : m_window(m_composite)
+        : m_window(m_editor.window())
     {
         m_window.show();
         if (!QTest::qWaitForWindowExposed(&m_window) || !Desktop::waitUntilPlaced(&m_window))
@@ -141,16 +142,17 @@ public:
             const platform::CapturedArea captured
                 = platform::captureScene(scene, caption::CaptionComposer::MaxScreenWaitMs);
             m_captured = captured;
+            m_scene = scene;
             return captured;
         });
     }
 
     void open(const QString &path)
     {
-        QSignalSpy imported(m_window.findChild<pictures::PictureTransfer *>(),
-                            &pictures::PictureTransfer::pictureImported);
+        QSignalSpy imported(&m_editor.document(), &document::PictureDocument::pictureChanged);
         m_window.open(path);
-        imported.wait(10000);
+        if (!imported.wait(10000))
+            std::fprintf(stderr, "%s was not imported\n", qPrintable(path));
     }
 
     // From the press to the composite on screen, in ms.
@@ -161,16 +163,16 @@ public:
         QEventLoop loop;
         qint64 end = 0;
         QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        const auto connection
-            = QObject::connect(m_composer, &caption::CaptionComposer::compositeShown, &loop, [&] {
-                  new platform::PaintWait(
-                      { m_cover }, 1000,
-                      [&] {
-                          end = monotonicNs();
-                          loop.quit();
-                      },
-                      m_cover);
-              });
+        const auto connection = QObject::connect(
+            &m_editor.document(), &document::PictureDocument::compositeShown, &loop, [&] {
+                new platform::PaintWait(
+                    { m_cover }, 1000,
+                    [&] {
+                        end = monotonicNs();
+                        loop.quit();
+                    },
+                    m_cover);
+            });
         const qint64 begin = monotonicNs();
         QTest::mousePress(m_cover, Qt::LeftButton, {}, at);
         loop.exec();
@@ -184,26 +186,24 @@ public:
     // The frames the last composite was made from.
     QList<QImage> composedFrames(QRegion *balloon) const
     {
-        const composite::AnimatedComposite composite({ m_picture->picture(),
-                                                       m_picture->layout(),
-                                                       m_picture->palette().window().color(),
-                                                       {} },
-                                                     [] { return false; });
+        const composite::AnimatedComposite::Box box
+            = caption::CaptionComposer::animationOf(m_picture, m_scene);
         QList<QImage> frames;
         composite::AnimationReader reader(m_picture->picture());
         for (QImage frame = reader.next(nullptr); !frame.isNull(); frame = reader.next(nullptr))
-            frames << composite.composed(frame, m_captured);
+            frames << box.composed(frame, m_captured);
         *balloon = m_captured.foreground;
         return frames;
     }
 
 private:
-    caption::CompositePicture m_composite;
-    shell::MainWindow m_window;
+    shell::Editor m_editor;
+    shell::MainWindow &m_window;
     pictures::PictureBox *m_picture;
     pictures::PictureBox *m_cover;
     caption::CaptionComposer *m_composer;
     platform::CapturedArea m_captured;
+    platform::CaptureScene m_scene;
 };
 
 // Like a photograph: smooth shading with grain, thousands of colours, on a light ground; the

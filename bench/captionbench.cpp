@@ -1,12 +1,12 @@
 #include "captionbench.h"
 
 #include "caption/captioncomposer.h"
-#include "document/picturedocument.h"
+#include "composite/compositejob.h"
 #include "pictures/picturebox.h"
 #include "platform/paintwait.h"
 #include "platform/screencapture.h"
 #include "platform/xconnection.h"
-#include "shell/mainwindow.h"
+#include "shell/editor.h"
 #include "support/cpuload.h"
 #include "support/desktop.h"
 
@@ -46,7 +46,7 @@ class EditorScene
 {
 public:
     EditorScene()
-        : m_window(m_composite)
+        : m_window(m_editor.window())
     {
         m_window.show();
         if (!QTest::qWaitForWindowExposed(&m_window))
@@ -60,9 +60,10 @@ public:
         const QPoint at = pressPoints[i % 4];
         Desktop::movePointer(m_composer, Desktop::screenPoint(m_cover, at));
         return timed([&](auto done) {
-            QObject::connect(m_composer, &caption::CaptionComposer::compositeShown, m_cover,
-                             [this, done] {
-                                 QObject::disconnect(m_composer, nullptr, m_cover, nullptr);
+            QObject::connect(&m_editor.document(), &document::PictureDocument::compositeShown,
+                             m_cover, [this, done] {
+                                 QObject::disconnect(&m_editor.document(), nullptr, m_cover,
+                                                     nullptr);
                                  new platform::PaintWait({ m_cover }, 1000, done, m_cover);
                              });
             QTest::mousePress(m_cover, Qt::LeftButton, {}, at);
@@ -70,11 +71,14 @@ public:
     }
 
     const QWidget &window() const { return m_window; }
-    qsizetype compositeBytes() const { return m_composite.current().value_or(QByteArray()).size(); }
+    qsizetype compositeBytes()
+    {
+        return m_editor.document().composite().value_or(QByteArray()).size();
+    }
 
 private:
-    caption::CompositePicture m_composite;
-    shell::MainWindow m_window;
+    shell::Editor m_editor;
+    shell::MainWindow &m_window;
     pictures::PictureBox *m_cover;
     caption::CaptionComposer *m_composer;
 };
@@ -237,7 +241,7 @@ QList<Row> steadyStateRows()
     rows << Row { QStringLiteral("CPU time per caption (all threads)"),
                   (cpuSeconds() - cpuBefore) * 1000.0 / done, 0, QStringLiteral("ms") }
          << Row { QStringLiteral("saved composite, JPEG quality %1")
-                      .arg(caption::CaptionComposer::JpegQuality),
+                      .arg(composite::CompositeJob::JpegQuality),
                   double(editor.compositeBytes()), 0, QStringLiteral("bytes") };
     return rows;
 }

@@ -102,25 +102,19 @@ void CaptionComposer::startCapture(const document::PictureDocument::Ticket &tick
     pictures::PictureBox *picture = m_controls.picture;
     // Captures are in device pixels; the cover shows them at the picture's size.
     const qreal ratio = picture->devicePixelRatioF();
-    std::optional<composite::AnimatedComposite::Box> animation;
-    int busy = 0;
-    if (picture->isAnimated()) {
-        animation = composite::AnimatedComposite::Box {
-            picture->picture(), picture->layout(), picture->palette().window().color(), {}
-        };
-        busy = m_busy->started();
-    }
+    const bool animated = picture->isAnimated();
+    const int busy = animated ? m_busy->started() : 0;
     platform::CaptureScene scene;
     platform::CapturedArea shown;
     if (m_readScreen) {
         scene = platform::sceneOf(picture, m_controls.balloon);
-        scene.wantsForeground = animation.has_value();
-        if (animation)
-            animation->offset = QPointF(picture->mapTo(picture->window(), QPoint())) * ratio
-                - QPointF(scene.area.topLeft());
+        scene.wantsForeground = animated;
     } else {
         shown = platform::renderAsShown(picture, m_controls.balloon);
     }
+    std::optional<composite::AnimatedComposite::Box> animation;
+    if (animated)
+        animation = animationOf(picture, scene);
     m_workers->start([this, read = m_readScreen, scene, shown, animation, ratio, number, busy,
                       cancelled = ticket.cancelled] {
         const composite::CompositeJob job(read ? read(scene) : shown, animation, cancelled);
@@ -132,6 +126,19 @@ void CaptionComposer::startCapture(const document::PictureDocument::Ticket &tick
         if (!made.cancelled)
             m_document->storeComposite(number, made.bytes, ratio, made.tooBig);
     });
+}
+
+composite::AnimatedComposite::Box CaptionComposer::animationOf(const pictures::PictureBox *picture,
+                                                               const platform::CaptureScene &scene)
+{
+    // Where the box's origin falls within the area's first device pixel: not on a pixel's edge
+    // at fractional scale factors. A drawn area starts at the box's origin.
+    const qreal ratio = picture->devicePixelRatioF();
+    const QPointF offset = scene.area.isNull()
+        ? QPointF()
+        : QPointF(picture->mapTo(picture->window(), QPoint())) * ratio
+            - QPointF(scene.area.topLeft());
+    return { picture->picture(), picture->layout(), picture->palette().window().color(), offset };
 }
 
 } // namespace caption

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composite/animatedcomposite.h"
 #include "document/picturedocument.h"
 #include "platform/screencapture.h"
 
@@ -60,6 +61,11 @@ public:
     void setPointerReader(std::function<QPoint()> reader) { m_readPointer = std::move(reader); }
     // Captures started and not yet ended, as the exit drill reports them.
     int capturesRunning() const;
+
+    // What a worker needs to paint the picture's frames exactly as the box shows them in the
+    // scene's area. Call on the GUI thread.
+    static composite::AnimatedComposite::Box animationOf(const pictures::PictureBox *picture,
+                                                         const platform::CaptureScene &scene);
 
 private:
     enum class Origin { FixedPoint, Pointer };

@@ -134,7 +134,7 @@ void tst_AddCaption::pressOnUncoveredPictureStartsCaption()
     auto *balloon = m_editor->control<BalloonTip>("气球提示框1");
     QVERIFY(balloon->isVisible());
     QCOMPARE(balloon->tipPosition(), pointer);
-    QVERIFY(shown.wait(10000));
+    QVERIFY2(shown.wait(10000), "the composite of the press");
     QVERIFY(cover->isVisible());
 }
 

@@ -134,7 +134,7 @@ void tst_AnimatedCaption::import(const QByteArray &bytes)
     QVERIFY(writeBytes(path, bytes));
     QSignalSpy imported(&m_editor->document(), &document::PictureDocument::pictureChanged);
     m_editor->window().open(path);
-    QVERIFY(imported.wait(5000));
+    QVERIFY2(imported.wait(5000), "the animation read and shown");
 }
 
 QByteArray tst_AnimatedCaption::slowToEncode()
@@ -178,9 +178,8 @@ void tst_AnimatedCaption::captionOnEveryFrame()
     // Pressed where the balloon lies on the picture.
     QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     const QPoint at = pressPoint(caption::BalloonTip::DefaultPlacement);
-    Desktop::movePointer(m_editor->composer(), Desktop::screenPoint(cover, at));
-    QTest::mousePress(cover, Qt::LeftButton, {}, at);
-    QVERIFY(shown.wait(10000));
+    m_editor->pressOnPicture(at);
+    QVERIFY2(shown.wait(10000), "the animated composite");
 
     const QByteArray composite = m_editor->document().composite().value();
     QVERIFY(composite.startsWith("GIF89a"));
@@ -282,7 +281,7 @@ void tst_AnimatedCaption::newerCaptionStopsEncode()
         QTest::mouseClick(addCaption, Qt::LeftButton);
     }
     QCOMPARE(balloon->text(), QStringLiteral("第二个"));
-    QVERIFY(shown.wait(60000));
+    QVERIFY2(shown.wait(60000), "the second caption's composite");
     QTRY_COMPARE(composer->capturesRunning(), 0);
     QCOMPARE(shown.size(), 1);
     // The first never stored a composite for the second to replace.
@@ -290,6 +289,8 @@ void tst_AnimatedCaption::newerCaptionStopsEncode()
     QTRY_VERIFY(!QGuiApplication::overrideCursor());
     const QByteArray gif = m_editor->document().composite().value();
     QVERIFY(gif.startsWith("GIF89a"));
+    // The composite the document keeps is the second caption's.
+    QCOMPARE(m_editor->document().caption()->text, QStringLiteral("第二个"));
     if (pressOnPicture) {
         // The second balloon is the one on every frame: its pointer at the press.
         const QImage first = QImage::fromData(gif, "GIF");

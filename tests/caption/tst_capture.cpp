@@ -47,7 +47,7 @@ private slots:
 
 private:
     // Presses on the picture at a point of the picture box, as a user would.
-    void pressOnPicture(QPoint at);
+    void pressOnPicture(QPoint at) { m_editor->pressOnPicture(at); }
     // Checks the composite against the balloon's pointer at tip, and the sample away from it.
     bool compositeShowsBalloonAt(QPoint tip, TailPlacement placement, QString *why) const;
     // Whether the cover shows the composite on screen, pixel for pixel.
@@ -82,13 +82,6 @@ void tst_Capture::init()
 void tst_Capture::cleanup()
 {
     m_editor.reset();
-}
-
-void tst_Capture::pressOnPicture(QPoint at)
-{
-    auto *cover = m_editor->control<PictureBox>("图片框2");
-    Desktop::movePointer(m_editor->composer(), Desktop::screenPoint(cover, at));
-    QTest::mousePress(cover, Qt::LeftButton, {}, at);
 }
 
 bool tst_Capture::compositeShowsBalloonAt(QPoint tip, TailPlacement placement, QString *why) const
@@ -400,8 +393,10 @@ void tst_Capture::closingWithWorkersInFlight()
         QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
         pressOnPicture({ 100 + round, 100 });
         QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
-        // Let some of the waits end and their workers start before the window goes.
-        QTest::qWait(round % 4 * 5);
+        // Every other round, a worker has started before the window goes.
+        if (round % 2)
+            QTRY_VERIFY2_WITH_TIMEOUT(m_editor->composer()->capturesRunning() > 0,
+                                      "a capture running as the window goes", 10000);
         // As at exit: the exit hook runs, then the window goes, after its running workers.
         m_editor->exit();
         QVERIFY(!m_editor->document().composite());

@@ -25,12 +25,6 @@ private slots:
     void emojiInColour();
 
 private:
-    void pressOnPicture(QPoint at)
-    {
-        auto *cover = m_editor->control("图片框2");
-        Desktop::movePointer(m_editor->composer(), Desktop::screenPoint(cover, at));
-        QTest::mousePress(cover, Qt::LeftButton, {}, at);
-    }
     QPoint device(QPoint at) const
     {
         return (QPointF(at) * m_editor->window().devicePixelRatioF()).toPoint();
@@ -69,7 +63,7 @@ void tst_Emoji::emojiInColour()
              "no colour in the caption box");
 
     QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
-    pressOnPicture({ 200, 120 });
+    m_editor->pressOnPicture({ 200, 120 });
     QTRY_COMPARE(shown.size(), 1);
     const QImage shot = QImage::fromData(m_editor->document().composite().value(), "JPG");
     auto *balloon = m_editor->control<BalloonTip>("气球提示框1");

@@ -125,7 +125,7 @@ void tst_PictureDocument::undoAndRedoBringBackTheComposite()
     for (const QByteArray capture : { QByteArray("one"), QByteArray("two") }) {
         const auto ticket = document.beginCaption({ QString::fromLatin1(capture), 0, {} });
         storeFromWorker(document, ticket.number, capture);
-        QVERIFY(shown.wait(5000));
+        QVERIFY2(shown.wait(5000), "the composite handed over from the worker");
     }
     QCOMPARE(document.steps(), 3);
     document.undo();
@@ -148,7 +148,7 @@ void tst_PictureDocument::importKeepsComposite()
     QSignalSpy shown(&document, &PictureDocument::compositeShown);
     const auto ticket = document.beginCaption({});
     storeFromWorker(document, ticket.number, "captioned");
-    QVERIFY(shown.wait(5000));
+    QVERIFY2(shown.wait(5000), "the composite handed over from the worker");
 
     // A caption still being made when a picture comes in is dropped with it.
     const auto dropped = document.beginCaption({});
@@ -189,7 +189,7 @@ void tst_PictureDocument::exitReleasesOnce()
     QSignalSpy shown(&document, &PictureDocument::compositeShown);
     const auto first = document.beginCaption({});
     storeFromWorker(document, first.number, "kept");
-    QVERIFY(shown.wait(5000));
+    QVERIFY2(shown.wait(5000), "the composite handed over from the worker");
     const auto late = document.beginCaption({});
     document.releaseAtExit();
     QVERIFY(late.cancelled->load());

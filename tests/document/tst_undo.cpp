@@ -28,7 +28,6 @@ private slots:
     void undoWhileCapturing();
 
 private:
-    void pressOnPicture(QPoint at);
     void press(QKeySequence::StandardKey key)
     {
         QTest::keySequence(QApplication::focusWidget(), QKeySequence(key));
@@ -48,13 +47,6 @@ void tst_Undo::init()
     m_editor->window().activateWindow();
     QTRY_VERIFY(m_editor->window().isActiveWindow());
     m_cover = m_editor->control<PictureBox>("图片框2");
-}
-
-void tst_Undo::pressOnPicture(QPoint at)
-{
-    Desktop::movePointer(m_editor->composer(), Desktop::screenPoint(m_cover, at));
-    QTest::mousePress(m_cover, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(m_cover, Qt::LeftButton, {}, at);
 }
 
 QByteArray tst_Undo::saved()
@@ -77,7 +69,7 @@ void tst_Undo::undoAndRedoCaption()
     const QByteArray savedBefore = saved();
     QCOMPARE(savedBefore, before);
 
-    pressOnPicture({ 200, 120 });
+    m_editor->pressOnPicture({ 200, 120 });
     QTRY_COMPARE(shown.size(), 1);
     const QByteArray after = m_cover->picture();
     QVERIFY(after != before);
@@ -129,7 +121,7 @@ void tst_Undo::undoWhileCapturing()
     });
     QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     const QByteArray before = m_cover->picture();
-    pressOnPicture({ 150, 100 });
+    m_editor->pressOnPicture({ 150, 100 });
     QTRY_COMPARE(composer->capturesRunning(), 1);
 
     press(QKeySequence::Undo);

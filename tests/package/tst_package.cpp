@@ -1,4 +1,5 @@
 #include "caption/balloontip.h"
+#include "support/colours.h"
 #include "tools/windowcontrol/windowcontrol.h"
 
 #include <QDir>
@@ -20,12 +21,6 @@ std::optional<QByteArray> run(const QString &program, const QStringList &argumen
         || process.exitCode() != 0)
         return std::nullopt;
     return process.readAllStandardOutput();
-}
-
-bool near(QColor a, QColor b)
-{
-    return qAbs(a.red() - b.red()) <= 24 && qAbs(a.green() - b.green()) <= 24
-        && qAbs(a.blue() - b.blue()) <= 24;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "pictures/picturetransfer.h"
 #include "platform/fileio.h"
 #include "support/editorfixture.h"
+#include "support/files.h"
 #include "support/messageboxwatcher.h"
 #include "support/pictures.h"
 
@@ -168,9 +169,7 @@ void tst_Clipboard::pasteAndDrop()
         = platform::readWholeFile(QStringLiteral(MOCHAN_TEST_DATA "/animated.gif"));
     QVERIFY(!gif.isEmpty());
     const QString file = m_dir->filePath(QStringLiteral("贴图.png"));
-    QFile out(file);
-    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(png) == png.size());
-    out.close();
+    QVERIFY(writeBytes(file, png));
     QClipboard *clipboard = QGuiApplication::clipboard();
     auto *cover = m_editor->control<PictureBox>("图片框2");
     auto *edit = m_editor->control<QPlainTextEdit>("编辑框3");
@@ -189,9 +188,7 @@ void tst_Clipboard::pasteAndDrop()
     QMimeData data;
     switch (offer) {
     case Offer::PasteGarbage: {
-        QFile bad(file);
-        QVERIFY(bad.open(QIODevice::WriteOnly) && bad.write("not a picture at all") > 0);
-        bad.close();
+        QVERIFY(writeBytes(file, "not a picture at all"));
         hold("image/png", file);
         break;
     }
@@ -200,19 +197,14 @@ void tst_Clipboard::pasteAndDrop()
         break;
     case Offer::PasteGif: {
         const QString path = m_dir->filePath(QStringLiteral("动画.gif"));
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(gif) == gif.size());
-        out.close();
+        QVERIFY(writeBytes(path, gif));
         hold("image/gif", path);
         expected = gif;
         break;
     }
     case Offer::PasteFileUrl: {
         const QString list = m_dir->filePath(QStringLiteral("list"));
-        QFile uris(list);
-        QVERIFY(uris.open(QIODevice::WriteOnly));
-        uris.write(QUrl::fromLocalFile(file).toEncoded() + "\r\n");
-        uris.close();
+        QVERIFY(writeBytes(list, QUrl::fromLocalFile(file).toEncoded() + "\r\n"));
         hold("text/uri-list", list);
         break;
     }
@@ -319,9 +311,7 @@ void tst_Clipboard::copyAnimationAsFile()
     const QByteArray gif
         = platform::readWholeFile(QStringLiteral(MOCHAN_TEST_DATA "/animated.gif"));
     const QString path = m_dir->filePath(QStringLiteral("动画.gif"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(gif) == gif.size());
-    file.close();
+    QVERIFY(writeBytes(path, gif));
     auto *cover = m_editor->control<PictureBox>("图片框2");
     m_editor->window().open(path);
     QTRY_VERIFY(cover->isAnimated());

@@ -1,5 +1,6 @@
 #include "composite/framelayout.h"
 #include "pictures/picturebox.h"
+#include "support/colours.h"
 #include "support/pictures.h"
 
 #include <QPainter>
@@ -22,12 +23,6 @@ QImage fourColours(QSize size)
     painter.fillRect(0, h, w, size.height() - h, quadrantColours[2]);
     painter.fillRect(w, h, size.width() - w, size.height() - h, quadrantColours[3]);
     return image;
-}
-
-bool near(QColor a, QColor b)
-{
-    return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8
-        && qAbs(a.blue() - b.blue()) <= 8;
 }
 
 } // namespace
@@ -74,7 +69,7 @@ void tst_PictureBox::fitsPictureWhole()
         = { inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight() };
     for (int q = 0; q < 4; ++q)
         QVERIFY2(
-            near(at(corners[q]), quadrantColours[q]),
+            near(at(corners[q]), quadrantColours[q], 8),
             qPrintable(QStringLiteral("quadrant %1 shows %2").arg(q).arg(at(corners[q]).name())));
     // Outside it, the box's own background.
     if (shown.left() > 2)

@@ -1,5 +1,6 @@
 #include "pictures/picturebox.h"
 #include "support/editorfixture.h"
+#include "support/files.h"
 #include "support/pictures.h"
 
 #include <QAbstractItemView>
@@ -31,9 +32,7 @@ void tst_FileDialog::completionListClosesWithDialog()
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     const QByteArray png = encoded(image, "PNG");
-    QFile file(dir.filePath(QStringLiteral("completion.png")));
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
-    file.close();
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("completion.png")), png));
 
     // Types the path key by key, as a keyboard user does, and presses Return while the
     // completion list is open. The dialog lists the folder on a thread of its own: on a busy

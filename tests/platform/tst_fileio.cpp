@@ -1,4 +1,5 @@
 #include "platform/fileio.h"
+#include "support/files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -52,9 +53,7 @@ void tst_FileIo::failedReads()
     QTemporaryDir dir;
     const QString path = name.startsWith('/') ? name : dir.filePath(name);
     if (failingDisk) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.write(QByteArray(5000, 'x')) == 5000);
+        QVERIFY(writeBytes(path, QByteArray(5000, 'x')));
     } else if (!name.startsWith('/')) {
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("环")), path));
         QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("环"))));

@@ -1,3 +1,5 @@
+#include "support/files.h"
+#include "support/pictures.h"
 #include "tools/windowcontrol/windowcontrol.h"
 
 #include <QImage>
@@ -119,16 +121,9 @@ void tst_Startup::openWith()
     QFETCH(bool, picture);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("打开的 图片.png"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    if (picture) {
-        QImage image(60, 40, QImage::Format_RGB32);
-        image.fill(QColor(255, 0, 255));
-        image.save(&file, "PNG");
-    } else {
-        file.write("no picture here");
-    }
-    file.close();
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 255));
+    QVERIFY(writeBytes(path, picture ? encoded(image, "PNG") : QByteArray("no picture here")));
 
     QProcess editor;
     editor.start(QStringLiteral(MOCHAN_EDITOR_PATH), { path });

@@ -1,5 +1,4 @@
 #include "caption/balloontip.h"
-#include "shell/studio.h"
 #include "support/editorfixture.h"
 #include "support/messageboxwatcher.h"
 
@@ -32,14 +31,11 @@ void tst_UsageHelp::showsModalHelp()
     QCOMPARE(watcher.seen().size(), 1);
     const MessageBoxWatcher::Seen &box = watcher.seen().first();
     QCOMPARE(box.title, QStringLiteral("墨蝉QQ表情编辑器使用帮助:"));
-    const QString expected = QStringLiteral("1.首先导入一张原始图片,点击添加信息\n\n"
-                                            "2.移动信息位置:使用鼠标左键在图片区域\n\n"
-                                            "3.点击即可移动方位满意后可以保存为新图片\n\n"
-                                            "网站主页: ")
-        + studio::homePage() + QStringLiteral("   |   qq: ") + studio::contactNumber()
-        + QLatin1Char('\n');
-    QCOMPARE(box.text, expected);
-    QVERIFY(studio::homePage().contains(studio::webHost()));
+    QCOMPARE(box.text,
+             QStringLiteral("1.首先导入一张原始图片,点击添加信息\n\n"
+                            "2.移动信息位置:使用鼠标左键在图片区域\n\n"
+                            "3.点击即可移动方位满意后可以保存为新图片\n\n"
+                            "网站主页: http://www.mochan-studio.cn/   |   qq: 800012345\n"));
     QCOMPARE(box.icon, QMessageBox::Information);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(balloon->tailPlacement() == placement);

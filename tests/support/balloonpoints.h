@@ -1,19 +1,11 @@
 #pragma once
 
 #include "caption/balloonshape.h"
+#include "support/colours.h"
 
-#include <QColor>
 #include <QPoint>
-#include <QtGlobal>
 
 // Points of a caption balloon and of the picture under it, for checking composites.
-
-// JPEG at quality 95 keeps flat colours within a few steps.
-inline bool near(QColor a, QColor b, int tolerance = 24)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
-}
 
 // A point well inside the pointer, near its base, relative to the tip.
 inline QPoint insidePointer(caption::TailPlacement placement)

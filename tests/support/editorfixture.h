@@ -52,6 +52,15 @@ public:
         return shown.wait(10000);
     }
 
+    // A left press on the picture at a point of the cover, as a user makes it: the pointer
+    // there first, so that a caption at the pointer pops up at the press.
+    void pressOnPicture(QPoint at) const
+    {
+        QWidget *cover = control("图片框2");
+        Desktop::movePointer(composer(), Desktop::screenPoint(cover, at));
+        QTest::mousePress(cover, Qt::LeftButton, {}, at);
+    }
+
     shell::MainWindow &window() const { return m_editor.window(); }
     document::PictureDocument &document() { return m_editor.document(); }
     caption::CaptionComposer *composer() const
