@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtMath>
+#include <atomic>
+#include <memory>
 using caption::BalloonShape;
 using caption::BalloonTip;
 using caption::CaptionComposer;
@@ -390,13 +392,18 @@ void tst_Capture::partlyOffScreen()
 void tst_Capture::closingWithWorkersInFlight()
 {
     for (int round = 0; round < 20; ++round) {
+        auto started = std::make_shared<std::atomic<int>>(0);
+        m_editor->composer()->setScreenReader([started](const platform::CaptureScene &scene) {
+            ++*started;
+            return platform::captureScene(scene, CaptionComposer::MaxScreenWaitMs);
+        });
         QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
         pressOnPicture({ 100 + round, 100 });
         QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
         // Every other round, a worker has started before the window goes.
         if (round % 2)
-            QTRY_VERIFY2_WITH_TIMEOUT(m_editor->composer()->capturesRunning() > 0,
-                                      "a capture running as the window goes", 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(*started > 0, "a capture started as the window goes",
+                                      10000);
         // As at exit: the exit hook runs, then the window goes, after its running workers.
         m_editor->exit();
         QVERIFY(!m_editor->document().composite());
