@@ -1,5 +1,7 @@
 #include "composite/animationreader.h"
 
+#include "composite/encodedformat.h"
+
 namespace composite {
 
 AnimationReader::AnimationReader(const QByteArray &encoded)
@@ -7,6 +9,8 @@ AnimationReader::AnimationReader(const QByteArray &encoded)
     m_buffer.setData(encoded);
     m_buffer.open(QIODevice::ReadOnly);
     m_reader.setDevice(&m_buffer);
+    // Bytes that are not what their signature says are still found out by trying every reader.
+    m_reader.setFormat(encodedFormat(encoded));
 }
 
 bool AnimationReader::isAnimation()

@@ -1,6 +1,7 @@
 #include "pictures/picturebox.h"
 
 #include "composite/animationreader.h"
+#include "composite/encodedformat.h"
 #include "composite/framelayout.h"
 
 #include <QBuffer>
@@ -17,7 +18,7 @@ QImage decode(const QByteArray &encoded, QByteArray *format = nullptr)
 {
     QBuffer buffer;
     buffer.setData(encoded);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, composite::encodedFormat(encoded));
     if (format)
         *format = reader.format();
     return reader.read();
@@ -71,6 +72,8 @@ void PictureBox::showPictureOf(const PictureBox &other)
     m_frame = other.m_frame;
     m_pixmap = other.m_pixmap;
     m_shownRect = other.m_shownRect;
+    m_preparedFor = other.m_preparedFor;
+    m_preparedRatio = other.m_preparedRatio;
     update();
 }
 
@@ -83,6 +86,8 @@ void PictureBox::showFrame(const QImage &frame)
 {
     m_frame = frame;
     m_pixmap = QPixmap();
+    m_preparedFor = size();
+    m_preparedRatio = devicePixelRatioF();
     if (!frame.isNull()) {
         const composite::FrameLayout shown = layout();
         m_shownRect = shown.shownRect(frame.size());
@@ -107,9 +112,11 @@ void PictureBox::paintEvent(QPaintEvent *)
         painter.drawPixmap(m_shownRect.topLeft(), m_pixmap);
 }
 
-void PictureBox::resizeEvent(QResizeEvent *)
+// A box shown for the first time is told its size again: the frame prepared for it stays.
+void PictureBox::resizeEvent(QResizeEvent *event)
 {
-    showFrame(m_frame);
+    if (event->size() != m_preparedFor || devicePixelRatioF() != m_preparedRatio)
+        showFrame(m_frame);
 }
 
 void PictureBox::mousePressEvent(QMouseEvent *event)

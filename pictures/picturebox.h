@@ -55,6 +55,9 @@ private:
     QImage m_frame; // the picture's current frame as decoded
     QPixmap m_pixmap; // that frame as the box shows it
     QRect m_shownRect;
+    // The box's size and pixel ratio when the frame was prepared.
+    QSize m_preparedFor;
+    qreal m_preparedRatio = 0;
     qreal m_ratio = 1.0;
     std::unique_ptr<QBuffer> m_movieData;
     std::unique_ptr<QMovie> m_movie;

@@ -1,7 +1,6 @@
 #include "pictures/pictureformat.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "composite/encodedformat.h"
 
 namespace pictures {
 
@@ -37,10 +36,8 @@ QStringList PictureFormat::patternsOfAll()
 
 std::optional<PictureFormat> PictureFormat::of(const QByteArray &encoded)
 {
-    QBuffer buffer;
-    buffer.setData(encoded);
     const QString type
-        = QStringLiteral("image/") + QString::fromLatin1(QImageReader(&buffer).format());
+        = QStringLiteral("image/") + QString::fromLatin1(composite::encodedFormat(encoded));
     for (const PictureFormat &format : all())
         if (format.mimeType == type)
             return format;
