@@ -67,7 +67,6 @@ public:
     bool canRedo() const { return m_history.canRedo(); }
     void undo();
     void redo();
-    int steps() const { return m_history.size(); }
 
 signals:
     void pictureChanged();

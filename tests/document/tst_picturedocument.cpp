@@ -127,7 +127,6 @@ void tst_PictureDocument::undoAndRedoBringBackTheComposite()
         storeFromWorker(document, ticket.number, capture);
         QVERIFY2(shown.wait(5000), "the composite handed over from the worker");
     }
-    QCOMPARE(document.steps(), 3);
     document.undo();
     QCOMPARE(document.composite().value(), QByteArray("one"));
     QCOMPARE(document.shown(), QByteArray("one"));
@@ -175,7 +174,7 @@ void tst_PictureDocument::failedCaptureChangesNothing()
     QCOMPARE(shown.size(), 0);
     QVERIFY(!document.composite());
     QCOMPARE(document.shown(), Sample);
-    QCOMPARE(document.steps(), 1);
+    QVERIFY2(!document.canUndo(), "a failed capture is no step to undo");
 }
 
 void tst_PictureDocument::exitReleasesOnce()
