@@ -12,6 +12,7 @@
 #include "platform/workerthreads.h"
 
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace caption {
 
@@ -88,10 +89,24 @@ void CaptionComposer::addCaption(Origin origin)
     }
     const document::PictureDocument::Ticket ticket = m_document->beginCaption(
         { text, balloon->shownPlacement().value(), m_controls.picture->mapFromGlobal(point) });
-    // Capture only once the screen shows the uncovered picture with the balloon fully drawn.
-    new platform::PaintWait(
-        { m_controls.picture, balloon }, MaxPaintWaitMs, [this, ticket] { startCapture(ticket); },
-        this);
+    // Capture only once the screen shows the uncovered picture with the balloon fully drawn;
+    // a picture decoded on a worker first shows its frame.
+    pictures::PictureBox *picture = m_controls.picture;
+    const auto waitForPaint = [this, picture, balloon, ticket] {
+        new platform::PaintWait(
+            { picture, balloon }, MaxPaintWaitMs, [this, ticket] { startCapture(ticket); }, this);
+    };
+    if (picture->showsPicture()) {
+        waitForPaint();
+        return;
+    }
+    auto *shown = new QObject(this);
+    const auto once = [shown, waitForPaint] {
+        delete shown;
+        waitForPaint();
+    };
+    connect(picture, &pictures::PictureBox::pictureShown, shown, once);
+    QTimer::singleShot(MaxPaintWaitMs, shown, once);
 }
 
 void CaptionComposer::startCapture(const document::PictureDocument::Ticket &ticket)

@@ -21,17 +21,22 @@ bool AnimationReader::isAnimation()
 bool AnimationReader::isWithinBounds()
 {
     const qint64 frames = m_reader.imageCount();
+    const QSize canvas = canvasSize();
+    const qint64 pixels = qint64(canvas.width()) * canvas.height();
+    return frames <= MaxFrames && canvas.isValid() && frames * pixels <= MaxTotalPixels;
+}
+
+QSize AnimationReader::canvasSize()
+{
     const QSize size = m_reader.size();
-    qint64 pixels = qint64(size.width()) * size.height();
     // Qt reports the first image's size; its reader composes every frame on the logical screen.
     const QByteArray &bytes = m_buffer.data();
-    if (bytes.size() >= 10 && (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))) {
-        const auto word = [&bytes](int at) {
-            return qint64(uchar(bytes[at])) | qint64(uchar(bytes[at + 1])) << 8;
-        };
-        pixels = qMax(pixels, word(6) * word(8));
-    }
-    return frames <= MaxFrames && size.isValid() && frames * pixels <= MaxTotalPixels;
+    if (bytes.size() < 10 || !(bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")))
+        return size;
+    const auto word = [&bytes](int at) {
+        return int(uchar(bytes[at])) | int(uchar(bytes[at + 1])) << 8;
+    };
+    return size.expandedTo(QSize(word(6), word(8)));
 }
 
 int AnimationReader::loopCount()

@@ -24,6 +24,9 @@ public:
     // counts at the size it is decoded at: a GIF's frames are composed on its logical screen,
     // however small the images drawn on it.
     bool isWithinBounds();
+    // The size each frame is decoded at: a GIF's logical screen, on which its reader composes
+    // every frame however small the images drawn on it; else the picture's own size.
+    QSize canvasSize();
     // -1 forever, 0 once, otherwise the count the file holds. A GIF's loop block that is not
     // well formed counts as none: play once.
     int loopCount();

@@ -1,42 +1,42 @@
 #include "pictures/picturebox.h"
 
-#include "composite/animationreader.h"
 #include "composite/encodedformat.h"
 #include "composite/framelayout.h"
+#include "pictures/frameplayer.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QMouseEvent>
-#include <QMovie>
 #include <QPainter>
 
 namespace pictures {
 
 namespace {
 
-QImage decode(const QByteArray &encoded, QByteArray *format = nullptr)
+// A still picture small enough to decode here; a null image for any other. Formats that can
+// hold an animation are never decoded here.
+QImage decodedHere(const QByteArray &encoded)
 {
+    const QByteArray format = composite::encodedFormat(encoded);
+    if (format != "bmp" && format != "jpeg" && format != "png")
+        return {};
     QBuffer buffer;
     buffer.setData(encoded);
-    QImageReader reader(&buffer, composite::encodedFormat(encoded));
-    if (format)
-        *format = reader.format();
+    QImageReader reader(&buffer, format);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > PictureBox::MaxDecodedHere)
+        return {};
     return reader.read();
-}
-
-// The JPEG decoder fills a cut-off picture with grey and reports success, so a JPEG counts as
-// whole only when its end-of-image marker follows its last scan.
-bool isWholeJpeg(const QByteArray &encoded)
-{
-    return encoded.lastIndexOf("\xFF\xD9") > encoded.lastIndexOf("\xFF\xDA");
 }
 
 } // namespace
 
 PictureBox::PictureBox(QWidget *parent)
     : QWidget(parent)
+    , m_player(new FramePlayer(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(m_player, &FramePlayer::frameReady, this, &PictureBox::showPrepared);
 }
 
 PictureBox::~PictureBox() = default;
@@ -45,36 +45,43 @@ void PictureBox::setPicture(const QByteArray &encoded, qreal devicePixelRatio)
 {
     m_encoded = encoded;
     m_ratio = devicePixelRatio;
-    m_movie.reset();
-    m_movieData.reset();
-    if (composite::AnimationReader(encoded).isAnimation()) {
-        m_movieData = std::make_unique<QBuffer>();
-        m_movieData->setData(encoded);
-        m_movie = std::make_unique<QMovie>(m_movieData.get());
-        connect(m_movie.get(), &QMovie::frameChanged, this,
-                [this] { showFrame(m_movie->currentImage()); });
-        m_movie->start();
+    m_frame = decodedHere(encoded);
+    prepare();
+}
+
+// Until the frame of a picture decoded elsewhere comes, the box shows what it showed.
+void PictureBox::prepare()
+{
+    m_showsPicture = false;
+    m_preparedFor = size();
+    m_preparedRatio = devicePixelRatioF();
+    if (!m_frame.isNull()) {
+        m_player->stop();
+        m_animated = false;
+        showFrame(m_frame);
     } else {
-        showFrame(decode(encoded));
+        m_player->play(m_encoded, layout());
     }
 }
 
 void PictureBox::showPictureOf(const PictureBox &other)
 {
-    if (other.isAnimated() || other.size() != size()) {
+    if (other.size() != size() || !other.m_showsPicture || other.m_animated) {
         setPicture(other.m_encoded, other.m_ratio);
         return;
     }
-    m_movie.reset();
-    m_movieData.reset();
+    m_player->stop();
     m_encoded = other.m_encoded;
     m_ratio = other.m_ratio;
     m_frame = other.m_frame;
     m_pixmap = other.m_pixmap;
     m_shownRect = other.m_shownRect;
+    m_animated = false;
     m_preparedFor = other.m_preparedFor;
     m_preparedRatio = other.m_preparedRatio;
+    m_showsPicture = true;
     update();
+    emit pictureShown();
 }
 
 composite::FrameLayout PictureBox::layout() const
@@ -84,24 +91,20 @@ composite::FrameLayout PictureBox::layout() const
 
 void PictureBox::showFrame(const QImage &frame)
 {
-    m_frame = frame;
-    m_pixmap = QPixmap();
-    m_preparedFor = size();
-    m_preparedRatio = devicePixelRatioF();
-    if (!frame.isNull()) {
-        const composite::FrameLayout shown = layout();
-        m_shownRect = shown.shownRect(frame.size());
-        m_pixmap = QPixmap::fromImage(shown.prepared(frame));
-    }
-    update();
+    const composite::FrameLayout shown = layout();
+    showPrepared(shown.prepared(frame), shown.shownRect(frame.size()), false);
 }
 
-bool PictureBox::canShow(const QByteArray &encoded)
+void PictureBox::showPrepared(const QImage &prepared, const QRect &shownRect, bool animated)
 {
-    QByteArray format;
-    if (decode(encoded, &format).isNull())
-        return false;
-    return format != "jpeg" || isWholeJpeg(encoded);
+    m_pixmap = prepared.isNull() ? QPixmap() : QPixmap::fromImage(prepared);
+    m_shownRect = shownRect;
+    m_animated = animated;
+    update();
+    if (!m_showsPicture) {
+        m_showsPicture = true;
+        emit pictureShown();
+    }
 }
 
 void PictureBox::paintEvent(QPaintEvent *)
@@ -113,10 +116,10 @@ void PictureBox::paintEvent(QPaintEvent *)
 }
 
 // A box shown for the first time is told its size again: the frame prepared for it stays.
-void PictureBox::resizeEvent(QResizeEvent *event)
+void PictureBox::resizeEvent(QResizeEvent *)
 {
-    if (event->size() != m_preparedFor || devicePixelRatioF() != m_preparedRatio)
-        showFrame(m_frame);
+    if (size() != m_preparedFor || devicePixelRatioF() != m_preparedRatio)
+        prepare();
 }
 
 void PictureBox::mousePressEvent(QMouseEvent *event)

@@ -4,10 +4,6 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
-#include <memory>
-
-class QBuffer;
-class QMovie;
 
 namespace composite {
 class FrameLayout;
@@ -15,14 +11,20 @@ class FrameLayout;
 
 namespace pictures {
 
+class FramePlayer;
+
 // A box that shows an encoded picture whole and gives back exactly the bytes it was given. A
 // picture larger than the box is scaled down to fit it (aspect ratio kept, smooth scaling), a
 // smaller one shown at its own size; either is centred. Animated pictures play, each frame
-// fitted the same way.
+// fitted the same way. Only a small still picture is decoded on the GUI thread; any other is
+// decoded and played on a worker (see FramePlayer), and shows once its first frame is ready.
 class PictureBox : public QWidget
 {
     Q_OBJECT
 public:
+    // Still pictures of at most this many pixels decode in well under a frame's time.
+    static constexpr qint64 MaxDecodedHere = 1024 * 1024;
+
     explicit PictureBox(QWidget *parent = nullptr);
     ~PictureBox() override;
 
@@ -32,16 +34,18 @@ public:
     void showPictureOf(const PictureBox &other);
     QByteArray picture() const { return m_encoded; }
     qreal pictureRatio() const { return m_ratio; }
-    bool isAnimated() const { return m_movie != nullptr; }
-
-    // Whether the bytes hold a whole picture this box can show.
-    static bool canShow(const QByteArray &encoded);
+    // Known once the picture shows.
+    bool isAnimated() const { return m_animated; }
+    // Whether the box shows (a frame of) the picture it was last given.
+    bool showsPicture() const { return m_showsPicture; }
 
     // How this box shows frames now.
     composite::FrameLayout layout() const;
 
 signals:
     void leftButtonPressed();
+    // The picture last given shows, its first frame at least.
+    void pictureShown();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -49,18 +53,21 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void prepare();
     void showFrame(const QImage &frame);
+    void showPrepared(const QImage &prepared, const QRect &shownRect, bool animated);
 
     QByteArray m_encoded;
-    QImage m_frame; // the picture's current frame as decoded
-    QPixmap m_pixmap; // that frame as the box shows it
+    qreal m_ratio = 1.0;
+    QImage m_frame; // a still picture decoded here, kept to be fitted again
+    QPixmap m_pixmap; // the frame as the box shows it
     QRect m_shownRect;
+    bool m_animated = false;
+    bool m_showsPicture = false;
     // The box's size and pixel ratio when the frame was prepared.
     QSize m_preparedFor;
     qreal m_preparedRatio = 0;
-    qreal m_ratio = 1.0;
-    std::unique_ptr<QBuffer> m_movieData;
-    std::unique_ptr<QMovie> m_movie;
+    FramePlayer *m_player;
 };
 
 } // namespace pictures

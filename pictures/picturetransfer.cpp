@@ -2,19 +2,21 @@
 
 #include "composite/animationreader.h"
 #include "document/picturedocument.h"
-#include "pictures/picturebox.h"
+#include "pictures/picturecheck.h"
 #include "pictures/pictureformat.h"
 #include "pictures/picturesource.h"
 #include "platform/clipboard.h"
 #include "platform/filedialog.h"
 #include "platform/filejobs.h"
 #include "platform/messagebox.h"
+#include "platform/workerthreads.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
 #include <QMimeData>
 #include <QStandardPaths>
+#include <QWidget>
 
 namespace pictures {
 
@@ -25,7 +27,10 @@ PictureTransfer::PictureTransfer(platform::FileDialog *dialog, document::Picture
     , m_document(document)
     , m_window(window)
     , m_jobs(new platform::FileJobs(this))
+    , m_checks(new platform::WorkerThreads("check", this))
 {
+    // A picture that takes long to decode owns all it uses: closing does not wait for it.
+    m_checks->abandonStuckAfter(platform::FileJobs::AbandonAfterMs);
     m_jobs->removeOld(copiesFolder(), QStringLiteral("*.gif"), 24 * 3600);
 }
 
@@ -143,7 +148,8 @@ void PictureTransfer::importFrom(const PictureSource &source, const QString &fro
                      .arg(from)
                      .arg(MaxImportBytes));
         else
-            importBytes(source.bytes, noPicture);
+            importChecked(source.bytes, noPicture,
+                          QStringLiteral("%1里的动画画面太大(%2),无法播放。").arg(from));
         break;
     case PictureSource::SeveralFiles:
         warn(QStringLiteral("一次只能导入一张图片。"));
@@ -154,7 +160,7 @@ void PictureTransfer::importFrom(const PictureSource &source, const QString &fro
     }
 }
 
-// A file that cannot be read or holds no picture changes nothing. Of imports still being read,
+// A file that cannot be read or holds no picture changes nothing. Of imports still under way,
 // the latest wins.
 void PictureTransfer::importFile(const QString &path)
 {
@@ -165,26 +171,48 @@ void PictureTransfer::importFile(const QString &path)
         const QString name = QDir::toNativeSeparators(path);
         if (!result.ok)
             warn(QStringLiteral("无法导入图片“%1”:%2").arg(name, result.error));
-        else if (importBytes(result.bytes,
-                             QStringLiteral("无法导入图片“%1”:文件里没有可以显示的图片").arg(name)))
-            m_importedPath = path;
+        else
+            importChecked(result.bytes,
+                          QStringLiteral("无法导入图片“%1”:文件里没有可以显示的图片").arg(name),
+                          QStringLiteral("无法导入图片“%1”:动画的画面太大(%2),无法播放。")
+                              .arg(name, QStringLiteral("%1")),
+                          path);
     });
 }
 
-bool PictureTransfer::importBytes(const QByteArray &bytes, const QString &notShowable)
+// Checked on a worker: the GUI thread never decodes what a user brings in. tooLarge says why an
+// animation too large to play is refused, its %1 the canvas's size.
+void PictureTransfer::importChecked(const QByteArray &bytes, const QString &notShowable,
+                                    const QString &tooLarge, const QString &path)
 {
-    if (bytes.size() > MaxImportBytes || !PictureBox::canShow(bytes)) {
-        warn(notShowable);
-        return false;
-    }
-    ++m_imports; // a file still being read comes too late
-    m_importedPath.clear();
-    m_document->importPicture(bytes);
-    if (composite::AnimationReader(bytes).isUnreadAnimation())
-        platform::showInformation(
-            m_window, m_dialog->title(),
-            QStringLiteral("这是一个动画 PNG:本程序只显示和使用它的第一帧。"));
-    return true;
+    const int order = ++m_imports;
+    m_checks->startReturning(
+        [this, bytes, notShowable, tooLarge, path, order]() -> std::function<void()> {
+            const PictureCheck check = PictureCheck::of(bytes);
+            return [this, bytes, notShowable, tooLarge, path, order, check] {
+                if (order != m_imports)
+                    return;
+                switch (check.outcome) {
+                case PictureCheck::Outcome::NotShowable:
+                    warn(notShowable);
+                    return;
+                case PictureCheck::Outcome::TooLarge:
+                    warn(tooLarge.arg(QStringLiteral("%1 × %2 像素,最多 %3 万像素")
+                                          .arg(check.canvas.width())
+                                          .arg(check.canvas.height())
+                                          .arg(PictureCheck::MaxAnimationCanvasPixels / 10000)));
+                    return;
+                case PictureCheck::Outcome::Showable:
+                    break;
+                }
+                m_importedPath = path;
+                m_document->importPicture(bytes);
+                if (composite::AnimationReader(bytes).isUnreadAnimation())
+                    platform::showInformation(
+                        m_window, m_dialog->title(),
+                        QStringLiteral("这是一个动画 PNG:本程序只显示和使用它的第一帧。"));
+            };
+        });
 }
 
 void PictureTransfer::warn(const QString &text)

@@ -11,6 +11,7 @@ class PictureDocument;
 namespace platform {
 class FileDialog;
 class FileJobs;
+class WorkerThreads;
 } // namespace platform
 
 namespace pictures {
@@ -51,8 +52,8 @@ signals:
 private:
     // from names where the picture comes from ("剪贴板"), for the messages.
     void importFrom(const PictureSource &source, const QString &from);
-    // Whether the bytes were shown.
-    bool importBytes(const QByteArray &bytes, const QString &from);
+    void importChecked(const QByteArray &bytes, const QString &notShowable, const QString &tooLarge,
+                       const QString &path = {});
     QString proposedName() const;
     void saveAs(const QString &proposal);
     void warn(const QString &text);
@@ -61,6 +62,7 @@ private:
     document::PictureDocument *m_document;
     QWidget *m_window;
     platform::FileJobs *m_jobs;
+    platform::WorkerThreads *m_checks;
     int m_imports = 0;
     bool m_findingName = false;
     QString m_importedPath; // the file the picture came from, if it came from one

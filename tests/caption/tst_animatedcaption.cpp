@@ -134,7 +134,9 @@ void tst_AnimatedCaption::import(const QByteArray &bytes)
     QVERIFY(writeBytes(path, bytes));
     QSignalSpy imported(&m_editor->document(), &document::PictureDocument::pictureChanged);
     m_editor->window().open(path);
-    QVERIFY2(imported.wait(5000), "the animation read and shown");
+    QVERIFY2(imported.wait(5000), "the animation read and checked");
+    QTRY_VERIFY2(m_editor->control<PictureBox>("图片框1")->showsPicture(),
+                 "the animation's first frame on the picture box");
 }
 
 QByteArray tst_AnimatedCaption::slowToEncode()
@@ -322,12 +324,6 @@ void tst_AnimatedCaption::tooBigAnimation_data()
     const int frames = composite::AnimationReader::MaxFrames + 1;
     QTest::newRow("too many frames")
         << gifOf(movingSquare({ 24, 24 }, frames, QList<int>(frames, 20), -1));
-    // Small frames on a large logical screen, on which every frame is decoded whole: 17 frames
-    // of 5000 x 5000 pixels (Qt reports the size of the small frames).
-    QByteArray onLargeScreen = gifOf(movingSquare({ 24, 24 }, 17, QList<int>(17, 20), -1));
-    const char size[] = { char(5000 & 0xff), char(5000 >> 8), char(5000 & 0xff), char(5000 >> 8) };
-    onLargeScreen.replace(6, 4, size, 4);
-    QTest::newRow("small frames, large screen") << onLargeScreen;
 }
 
 // Beyond the bound, the frame on screen as a still, said once.

@@ -1,6 +1,7 @@
 // libFuzzer target for the import decision: picture bytes in; whether the picture boxes would
 // take them, and what a box that takes them gives back, out.
 #include "pictures/picturebox.h"
+#include "pictures/picturecheck.h"
 
 #include <QApplication>
 #include <cstdint>
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Q_UNUSED(app);
 
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    if (pictures::PictureBox::canShow(bytes)) {
+    if (pictures::PictureCheck::of(bytes).outcome == pictures::PictureCheck::Outcome::Showable) {
         box.setPicture(bytes);
         if (box.picture() != bytes)
             std::abort();

@@ -1,10 +1,14 @@
 #include "composite/framelayout.h"
+#include "composite/gifencoder.h"
 #include "pictures/picturebox.h"
+#include "pictures/picturecheck.h"
 #include "support/colours.h"
 #include "support/pictures.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 
 using pictures::PictureBox;
 
@@ -33,6 +37,7 @@ class tst_PictureBox : public QObject
 private slots:
     void fitsPictureWhole_data();
     void fitsPictureWhole();
+    void largeAnimationPlaysAside();
 };
 
 void tst_PictureBox::fitsPictureWhole_data()
@@ -55,6 +60,8 @@ void tst_PictureBox::fitsPictureWhole()
     box.setPicture(png);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
+    // A large picture is decoded on a worker, and shows a moment later.
+    QTRY_VERIFY2(box.showsPicture(), "the picture's frame");
     QCOMPARE(composite::FrameLayout::fittedRect(QSizeF(picture), box.size()), shown);
     QCOMPARE(box.picture(), png);
 
@@ -76,6 +83,48 @@ void tst_PictureBox::fitsPictureWhole()
         QCOMPARE(at({ 1, 100 }), box.palette().window().color());
     if (shown.top() > 2)
         QCOMPARE(at({ 168, 1 }), box.palette().window().color());
+}
+
+// An animation composed on a canvas of the largest size taken (its decoder composes and the box
+// scales 8 million pixels a frame) plays on a worker: the window answers throughout.
+void tst_PictureBox::largeAnimationPlaysAside()
+{
+    composite::GifEncoder encoder({ 24, 24 }, -1);
+    QList<QImage> frames;
+    for (int i = 0; i < 4; ++i) {
+        QImage frame(24, 24, QImage::Format_RGB32);
+        frame.fill(quadrantColours[i]);
+        frames << frame;
+        encoder.addToPalette(frame);
+    }
+    for (const QImage &frame : frames)
+        QVERIFY(encoder.write(frame, 20));
+    QByteArray gif = encoder.finish();
+    const char size[] = { char(4096 & 0xff), char(4096 >> 8), char(2048 & 0xff), char(2048 >> 8) };
+    gif.replace(6, 4, size, 4);
+    QCOMPARE(qint64(4096) * 2048, pictures::PictureCheck::MaxAnimationCanvasPixels);
+    QCOMPARE(pictures::PictureCheck::of(gif).outcome, pictures::PictureCheck::Outcome::Showable);
+
+    PictureBox box;
+    box.resize(336, 200);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QElapsedTimer answered;
+    answered.start();
+    box.setPicture(gif);
+    QVERIFY2(answered.elapsed() < 100, qPrintable(QString::number(answered.elapsed())));
+    QTRY_VERIFY2_WITH_TIMEOUT(box.showsPicture(), "the first frame", 10000);
+    QVERIFY(box.isAnimated());
+
+    // The event loop turns at least every 100 ms while frames are decoded for a second.
+    qint64 longest = 0;
+    QElapsedTimer since;
+    since.start();
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { longest = qMax(longest, since.restart()); });
+    tick.start(5);
+    QTest::qWait(1000);
+    QVERIFY2(longest < 100, qPrintable(QStringLiteral("the window waited %1 ms").arg(longest)));
 }
 
 QTEST_MAIN(tst_PictureBox)

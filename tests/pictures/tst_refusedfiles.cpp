@@ -1,4 +1,5 @@
 #include "caption/captioncomposer.h"
+#include "composite/gifencoder.h"
 #include "pictures/picturebox.h"
 #include "pictures/picturetransfer.h"
 #include "platform/filedialog.h"
@@ -46,6 +47,25 @@ QByteArray hugeClaimPng()
         << quint8(0);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
         + pngChunk("IDAT", qCompress(QByteArray(64, '\0')).mid(4)) + pngChunk("IEND", {});
+}
+
+// A small animated GIF whose frames are composed on a 5000 × 5000 logical screen: 100 MiB of
+// canvas for a player to hold.
+QByteArray hugeCanvasGif()
+{
+    composite::GifEncoder encoder({ 24, 24 }, -1);
+    QList<QImage> frames;
+    for (const QColor colour : { QColor(Qt::red), QColor(Qt::blue) }) {
+        QImage frame(24, 24, QImage::Format_RGB32);
+        frame.fill(colour);
+        frames << frame;
+        encoder.addToPalette(frame);
+    }
+    for (const QImage &frame : frames)
+        encoder.write(frame, 50);
+    QByteArray gif = encoder.finish();
+    const char size[] = { char(5000 & 0xff), char(5000 >> 8), char(5000 & 0xff), char(5000 >> 8) };
+    return gif.replace(6, 4, size, 4);
 }
 
 } // namespace
@@ -110,6 +130,8 @@ void tst_RefusedFiles::badImport_data()
     row("over the bound", QStringLiteral("巨大.jpg"), Made::File, jpeg,
         pictures::PictureTransfer::MaxImportBytes + 1);
     row("claims 100000 x 100000", QStringLiteral("巨幅.png"), Made::File, hugeClaimPng());
+    row("animation on a 5000 x 5000 canvas", QStringLiteral("巨幅动画.gif"), Made::File,
+        hugeCanvasGif());
     row("folder", QStringLiteral("文件夹.jpg"), Made::Folder);
     row("missing", QStringLiteral("不存在.jpg"), Made::Nothing);
     // None of these may hold up the window: a pipe with no writer, a socket, an endless device.
