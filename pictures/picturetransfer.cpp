@@ -89,27 +89,36 @@ void PictureTransfer::saveAs(const QString &proposal)
     });
 }
 
-// The picture the user sees: the composite after a caption, else the imported picture. Chat
-// programs drop a pasted image to one frame but keep a file whole, so an animation also goes on
-// the clipboard as a file of its own.
+// The picture the user sees: the composite after a caption, else the imported picture, decoded
+// on a worker for the programs that take a bitmap. Chat programs drop a pasted image to one
+// frame but keep a file whole, so an animation also goes on the clipboard as a file of its own.
 void PictureTransfer::copyPicture()
 {
     const QByteArray bytes = m_document->shown();
     const std::optional<PictureFormat> format = PictureFormat::of(bytes);
     const QString type = format ? format->mimeType : QString();
-    if (type != QStringLiteral("image/gif") || !composite::AnimationReader(bytes).isAnimation()) {
-        platform::putPictureOnClipboard(QImage::fromData(bytes), bytes, type);
-        return;
-    }
-    const QString name
-        = QStringLiteral("表情-%1.gif")
-              .arg(QString::fromLatin1(
-                  QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(12)));
-    m_jobs->writeInto(copiesFolder(), name, bytes, [this, bytes, type, name](const auto &result) {
-        platform::putPictureOnClipboard(QImage::fromData(bytes), bytes, type,
-                                        result.ok ? QDir(copiesFolder()).filePath(name)
-                                                  : QString());
-        emit copied();
+    m_checks->startReturning([this, bytes, type]() -> std::function<void()> {
+        const QImage image = QImage::fromData(bytes);
+        const bool animated = type == QStringLiteral("image/gif")
+            && composite::AnimationReader(bytes).isAnimation();
+        return [this, bytes, type, image, animated] {
+            if (!animated) {
+                platform::putPictureOnClipboard(image, bytes, type);
+                return;
+            }
+            const QString name = QStringLiteral("表情-%1.gif")
+                                     .arg(QString::fromLatin1(
+                                         QCryptographicHash::hash(bytes, QCryptographicHash::Sha1)
+                                             .toHex()
+                                             .left(12)));
+            m_jobs->writeInto(copiesFolder(), name, bytes,
+                              [this, bytes, type, image, name](const auto &result) {
+                                  platform::putPictureOnClipboard(
+                                      image, bytes, type,
+                                      result.ok ? QDir(copiesFolder()).filePath(name) : QString());
+                                  emit copied();
+                              });
+        };
     });
 }
 

@@ -297,9 +297,11 @@ void tst_Clipboard::menuCopiesComposite()
     QVERIFY(!m_editor->control("气球提示框1")->isVisible());
     QCOMPARE(m_editor->document().composite().value(), composite);
 
-    const QList<QByteArray> targets = xclip({ "-o", "-t", "TARGETS" }).split('\n');
-    QVERIFY2(targets.contains("image/jpeg") && targets.contains("image/png"),
-             targets.join(' ').constData());
+    // The picture is decoded on a worker first.
+    QList<QByteArray> targets;
+    QTRY_VERIFY2((targets = xclip({ "-o", "-t", "TARGETS" }).split('\n')).contains("image/jpeg")
+                     && targets.contains("image/png"),
+                 targets.join(' ').constData());
     QCOMPARE(xclip({ "-o", "-t", "image/jpeg" }), composite);
     QCOMPARE(QImage::fromData(xclip({ "-o", "-t", "image/png" }), "PNG").size(),
              QImage::fromData(composite).size());
