@@ -125,6 +125,7 @@ void tst_PictureBox::largeAnimationPlaysAside()
     tick.start(5);
     QTest::qWait(1000);
     QVERIFY2(longest < 100, qPrintable(QStringLiteral("the window waited %1 ms").arg(longest)));
+    qInfo("longest wait of the window while the animation played: %lld ms", longest);
 }
 
 QTEST_MAIN(tst_PictureBox)
