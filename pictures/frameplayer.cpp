@@ -72,11 +72,17 @@ struct FramePlayer::Playback
             composite::AnimationReader reader(encoded);
             int frames = 0;
             int delayMs = 0;
-            for (QImage frame = reader.next(&delayMs); !frame.isNull();
-                 frame = reader.next(&delayMs)) {
+            for (;;) {
+                // Let go of each frame before the next is decoded: the decoder then composes
+                // it on its own canvas rather than on a copy.
+                QImage frame = reader.next(&delayMs);
+                if (frame.isNull())
+                    break;
                 const Clock::time_point due = Clock::now() + shownFor(delayMs);
-                if (!self->hand(layout.prepared(frame), layout.shownRect(frame.size()), animated,
-                                self))
+                const QImage prepared = layout.prepared(frame);
+                const QRect shownRect = layout.shownRect(frame.size());
+                frame = QImage();
+                if (!self->hand(prepared, shownRect, animated, self))
                     return;
                 ++frames;
                 if (!animated)

@@ -9,8 +9,8 @@ namespace pictures {
 // on a worker thread, since a small file can decode to a huge picture, or slowly.
 struct PictureCheck
 {
-    // A playing animation's decoder holds a canvas of its full size: 4096 × 2048 pixels, 32 MiB.
-    static constexpr qint64 MaxAnimationCanvasPixels = 4096 * 2048;
+    // A playing animation's decoder holds a canvas of its full size: 2048 × 2048 pixels, 16 MiB.
+    static constexpr qint64 MaxAnimationCanvasPixels = 2048 * 2048;
 
     enum class Outcome { Showable, NotShowable, TooLarge };
     Outcome outcome = Outcome::NotShowable;

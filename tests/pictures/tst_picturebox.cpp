@@ -6,7 +6,9 @@
 #include "support/pictures.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
 
@@ -27,6 +29,17 @@ QImage fourColours(QSize size)
     painter.fillRect(0, h, w, size.height() - h, quadrantColours[2]);
     painter.fillRect(w, h, size.width() - w, size.height() - h, quadrantColours[3]);
     return image;
+}
+
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
 }
 
 } // namespace
@@ -85,30 +98,36 @@ void tst_PictureBox::fitsPictureWhole()
         QCOMPARE(at({ 168, 1 }), box.palette().window().color());
 }
 
-// An animation composed on a canvas of the largest size taken (its decoder composes and the box
-// scales 8 million pixels a frame) plays on a worker: the window answers throughout.
+// An animation on a canvas of the largest size taken, whose first frame alone takes a debug build
+// a fifth of a second to decode, plays on a worker: the window answers throughout.
 void tst_PictureBox::largeAnimationPlaysAside()
 {
-    composite::GifEncoder encoder({ 24, 24 }, -1);
+    // Frames of the whole canvas in four colours at random: slow to decode.
+    constexpr QSize canvas(2048, 2048);
+    composite::GifEncoder encoder(canvas, -1);
     QList<QImage> frames;
-    for (int i = 0; i < 4; ++i) {
-        QImage frame(24, 24, QImage::Format_RGB32);
-        frame.fill(quadrantColours[i]);
+    QRandomGenerator random(5);
+    for (int i = 0; i < 2; ++i) {
+        QImage frame(canvas, QImage::Format_RGB32);
+        for (int y = 0; y < canvas.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(frame.scanLine(y));
+            for (int x = 0; x < canvas.width(); ++x)
+                line[x] = quadrantColours[random.bounded(4)].rgb();
+        }
         frames << frame;
         encoder.addToPalette(frame);
     }
     for (const QImage &frame : frames)
         QVERIFY(encoder.write(frame, 20));
-    QByteArray gif = encoder.finish();
-    const char size[] = { char(4096 & 0xff), char(4096 >> 8), char(2048 & 0xff), char(2048 >> 8) };
-    gif.replace(6, 4, size, 4);
-    QCOMPARE(qint64(4096) * 2048, pictures::PictureCheck::MaxAnimationCanvasPixels);
+    const QByteArray gif = encoder.finish();
+    QCOMPARE(qint64(2048) * 2048, pictures::PictureCheck::MaxAnimationCanvasPixels);
     QCOMPARE(pictures::PictureCheck::of(gif).outcome, pictures::PictureCheck::Outcome::Showable);
 
     PictureBox box;
     box.resize(336, 200);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const qint64 residentBefore = residentKiB();
     QElapsedTimer answered;
     answered.start();
     box.setPicture(gif);
@@ -125,7 +144,9 @@ void tst_PictureBox::largeAnimationPlaysAside()
     tick.start(5);
     QTest::qWait(1000);
     QVERIFY2(longest < 100, qPrintable(QStringLiteral("the window waited %1 ms").arg(longest)));
-    qInfo("longest wait of the window while the animation played: %lld ms", longest);
+    qInfo("longest wait of the window while the animation played: %lld ms; resident memory "
+          "%lld MiB before, %lld MiB while playing",
+          longest, residentBefore / 1024, residentKiB() / 1024);
 }
 
 QTEST_MAIN(tst_PictureBox)
