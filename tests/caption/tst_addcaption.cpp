@@ -2,13 +2,18 @@
 #include "document/picturedocument.h"
 #include "pictures/picturebox.h"
 #include "platform/fonts.h"
+#include "platform/screencapture.h"
 #include "shell/mainwindow.h"
 #include "support/desktop.h"
 #include "support/editorfixture.h"
+#include "support/messageboxwatcher.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <atomic>
+#include <memory>
 
 using caption::BalloonTip;
 using pictures::PictureBox;
@@ -24,6 +29,8 @@ private slots:
     void placementButtonOnlyStores_data();
     void placementButtonOnlyStores();
     void pressOnUncoveredPictureStartsCaption();
+    void failedCaptureKeepsPicture();
+    void closingWithWorkersInFlight();
 
 private:
     std::unique_ptr<EditorFixture> m_editor;
@@ -136,6 +143,51 @@ void tst_AddCaption::pressOnUncoveredPictureStartsCaption()
     QCOMPARE(balloon->tipPosition(), pointer);
     QVERIFY2(shown.wait(10000), "the composite of the press");
     QVERIFY(cover->isVisible());
+}
+
+void tst_AddCaption::failedCaptureKeepsPicture()
+{
+    auto *composer = m_editor->window().findChild<caption::CaptionComposer *>();
+    auto *cover = m_editor->control<PictureBox>("图片框2");
+    QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
+    QSignalSpy failed(&m_editor->document(), &document::PictureDocument::captureFailed);
+    m_editor->pressOnPicture({ 200, 100 });
+    QTRY_COMPARE(shown.size(), 1);
+    const QByteArray before = cover->picture();
+
+    composer->setScreenReader(
+        [](const platform::CaptureScene &) { return platform::CapturedArea(); });
+    const MessageBoxWatcher watcher;
+    m_editor->pressOnPicture({ 100, 100 });
+    QTRY_COMPARE(failed.size(), 1);
+    QTRY_COMPARE(watcher.seen().size(), 1);
+    QCOMPARE(watcher.seen().first().icon, QMessageBox::Warning);
+    QCOMPARE(watcher.seen().first().title, QStringLiteral("墨蝉QQ表情编辑器"));
+    QVERIFY(cover->isVisible());
+    QCOMPARE(cover->picture(), before);
+    QCOMPARE(m_editor->document().composite().value(), before);
+    QCOMPARE(shown.size(), 1);
+}
+
+void tst_AddCaption::closingWithWorkersInFlight()
+{
+    for (int round = 0; round < 20; ++round) {
+        auto started = std::make_shared<std::atomic<int>>(0);
+        m_editor->composer()->setScreenReader([started](const platform::CaptureScene &scene) {
+            ++*started;
+            return platform::captureScene(scene, caption::CaptionComposer::MaxScreenWaitMs);
+        });
+        QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
+        m_editor->pressOnPicture({ 100 + round, 100 });
+        QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
+        // Every other round, a worker has started before the window goes.
+        if (round % 2)
+            QTRY_VERIFY2_WITH_TIMEOUT(*started > 0, "a capture started as the window goes", 10000);
+        // As at exit: the exit hook runs, then the window goes, after its running workers.
+        m_editor->exit();
+        QVERIFY(!m_editor->document().composite());
+        init();
+    }
 }
 
 QTEST_MAIN(tst_AddCaption)

@@ -11,7 +11,6 @@
 #include "support/cpuload.h"
 #include "support/desktop.h"
 #include "support/editorfixture.h"
-#include "support/messageboxwatcher.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -19,8 +18,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtMath>
-#include <atomic>
-#include <memory>
 using caption::BalloonShape;
 using caption::BalloonTip;
 using caption::CaptionComposer;
@@ -41,10 +38,8 @@ private slots:
     void everyCaptureUnderLoad();
     void twoQuickCaptions();
     void screenAndRenderingAgree();
-    void failedCaptureKeepsPicture();
     void windowOverPicture();
     void partlyOffScreen();
-    void closingWithWorkersInFlight();
     void captionWithoutX();
 
 private:
@@ -312,30 +307,6 @@ void tst_Capture::screenAndRenderingAgree()
     QVERIFY(difference / (captures[0].width() * captures[0].height()) <= 2);
 }
 
-void tst_Capture::failedCaptureKeepsPicture()
-{
-    auto *composer = m_editor->window().findChild<CaptionComposer *>();
-    auto *cover = m_editor->control<PictureBox>("图片框2");
-    QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
-    QSignalSpy failed(&m_editor->document(), &document::PictureDocument::captureFailed);
-    pressOnPicture({ 200, 100 });
-    QTRY_COMPARE(shown.size(), 1);
-    const QByteArray before = cover->picture();
-
-    composer->setScreenReader(
-        [](const platform::CaptureScene &) { return platform::CapturedArea(); });
-    const MessageBoxWatcher watcher;
-    pressOnPicture({ 100, 100 });
-    QTRY_COMPARE(failed.size(), 1);
-    QTRY_COMPARE(watcher.seen().size(), 1);
-    QCOMPARE(watcher.seen().first().icon, QMessageBox::Warning);
-    QCOMPARE(watcher.seen().first().title, QStringLiteral("墨蝉QQ表情编辑器"));
-    QVERIFY(cover->isVisible());
-    QCOMPARE(cover->picture(), before);
-    QCOMPARE(m_editor->document().composite().value(), before);
-    QCOMPARE(shown.size(), 1);
-}
-
 void tst_Capture::windowOverPicture()
 {
     if (Desktop::isRootlessXwayland())
@@ -387,28 +358,6 @@ void tst_Capture::partlyOffScreen()
                  qPrintable(shot.pixelColor(device(off)).name()));
     QString why;
     QVERIFY2(compositeShowsBalloonAt({ 250, 100 }, shownPlacement(), &why), qPrintable(why));
-}
-
-void tst_Capture::closingWithWorkersInFlight()
-{
-    for (int round = 0; round < 20; ++round) {
-        auto started = std::make_shared<std::atomic<int>>(0);
-        m_editor->composer()->setScreenReader([started](const platform::CaptureScene &scene) {
-            ++*started;
-            return platform::captureScene(scene, CaptionComposer::MaxScreenWaitMs);
-        });
-        QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
-        pressOnPicture({ 100 + round, 100 });
-        QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
-        // Every other round, a worker has started before the window goes.
-        if (round % 2)
-            QTRY_VERIFY2_WITH_TIMEOUT(*started > 0, "a capture started as the window goes",
-                                      10000);
-        // As at exit: the exit hook runs, then the window goes, after its running workers.
-        m_editor->exit();
-        QVERIFY(!m_editor->document().composite());
-        init();
-    }
 }
 
 // Run by Qt's Wayland platform, where no window can be read: the picture is drawn instead.
