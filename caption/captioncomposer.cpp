@@ -13,6 +13,7 @@
 
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <memory>
 
 namespace caption {
 
@@ -100,13 +101,18 @@ void CaptionComposer::addCaption(Origin origin)
         waitForPaint();
         return;
     }
-    auto *shown = new QObject(this);
-    const auto once = [shown, waitForPaint] {
-        delete shown;
+    // Whichever comes first: the frame, or the end of the wait.
+    auto *waiting = new QObject(this);
+    const auto done = std::make_shared<bool>(false);
+    const auto once = [waiting, done, waitForPaint] {
+        if (*done)
+            return;
+        *done = true;
+        waiting->deleteLater();
         waitForPaint();
     };
-    connect(picture, &pictures::PictureBox::pictureShown, shown, once);
-    QTimer::singleShot(MaxPaintWaitMs, shown, once);
+    connect(picture, &pictures::PictureBox::pictureShown, waiting, once);
+    QTimer::singleShot(MaxPaintWaitMs, waiting, once);
 }
 
 void CaptionComposer::startCapture(const document::PictureDocument::Ticket &ticket)

@@ -15,7 +15,7 @@ bool isSame(const std::optional<QByteArray> &a, const std::optional<QByteArray> 
 PictureDocument::PictureDocument(const QByteArray &picture, QObject *parent)
     : QObject(parent)
     , m_picture(picture)
-    , m_history(Step { picture })
+    , m_history(Step { picture, std::nullopt, 1.0, false, std::nullopt })
     , m_newestCancelled(std::make_shared<std::atomic<bool>>(false))
 {
 }

@@ -4,13 +4,17 @@
 #include "platform/fonts.h"
 #include "platform/screencapture.h"
 #include "shell/mainwindow.h"
+#include "support/colours.h"
 #include "support/desktop.h"
 #include "support/editorfixture.h"
+#include "support/files.h"
 #include "support/messageboxwatcher.h"
+#include "support/pictures.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <memory>
@@ -29,6 +33,7 @@ private slots:
     void placementButtonOnlyStores_data();
     void placementButtonOnlyStores();
     void pressOnUncoveredPictureStartsCaption();
+    void captionRightAfterImport();
     void failedCaptureKeepsPicture();
     void closingWithWorkersInFlight();
 
@@ -143,6 +148,29 @@ void tst_AddCaption::pressOnUncoveredPictureStartsCaption()
     QCOMPARE(balloon->tipPosition(), pointer);
     QVERIFY2(shown.wait(10000), "the composite of the press");
     QVERIFY(cover->isVisible());
+}
+
+// A picture too large to decode on the GUI thread shows a moment after it is imported: a caption
+// added at once waits for it, and holds it.
+void tst_AddCaption::captionRightAfterImport()
+{
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    image.fill(QColor(20, 120, 40));
+    QVERIFY(qint64(image.width()) * image.height() > PictureBox::MaxDecodedHere);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("大图.png"));
+    QVERIFY(writeBytes(path, encoded(image, "PNG")));
+    QSignalSpy imported(&m_editor->document(), &document::PictureDocument::pictureChanged);
+    QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
+    m_editor->window().open(path);
+    QVERIFY2(imported.wait(10000), "the picture read and checked");
+    QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
+    QVERIFY2(shown.wait(10000), "the composite");
+    const QImage composite = QImage::fromData(m_editor->document().composite().value());
+    const qreal ratio = m_editor->window().devicePixelRatioF();
+    QVERIFY2(
+        near(composite.pixelColor((QPointF(60, 60) * ratio).toPoint()), image.pixelColor(0, 0)),
+        "the imported picture in the composite");
 }
 
 void tst_AddCaption::failedCaptureKeepsPicture()
