@@ -20,6 +20,15 @@
 
 namespace pictures {
 
+namespace {
+
+QString noPictureIn(const QString &from)
+{
+    return QStringLiteral("%1里没有可以导入的图片。").arg(from);
+}
+
+} // namespace
+
 PictureTransfer::PictureTransfer(platform::FileDialog *dialog, document::PictureDocument *document,
                                  QWidget *window)
     : QObject(window)
@@ -146,7 +155,6 @@ void PictureTransfer::importDropped(const PictureSource &source)
 
 void PictureTransfer::importFrom(const PictureSource &source, const QString &from)
 {
-    const QString noPicture = QStringLiteral("%1里没有可以导入的图片。").arg(from);
     switch (source.kind) {
     case PictureSource::File:
         importFile(source.path);
@@ -157,14 +165,13 @@ void PictureTransfer::importFrom(const PictureSource &source, const QString &fro
                      .arg(from)
                      .arg(MaxImportBytes));
         else
-            importChecked(source.bytes, noPicture,
-                          QStringLiteral("%1里的动画画面太大(%2),无法播放。").arg(from));
+            importChecked(source.bytes, from);
         break;
     case PictureSource::SeveralFiles:
         warn(QStringLiteral("一次只能导入一张图片。"));
         break;
     case PictureSource::None:
-        warn(noPicture);
+        warn(noPictureIn(from));
         break;
     }
 }
@@ -181,47 +188,49 @@ void PictureTransfer::importFile(const QString &path)
         if (!result.ok)
             warn(QStringLiteral("无法导入图片“%1”:%2").arg(name, result.error));
         else
-            importChecked(result.bytes,
-                          QStringLiteral("无法导入图片“%1”:文件里没有可以显示的图片").arg(name),
-                          QStringLiteral("无法导入图片“%1”:动画的画面太大(%2),无法播放。")
-                              .arg(name, QStringLiteral("%1")),
-                          path);
+            importChecked(result.bytes, {}, path);
     });
 }
 
-// Checked on a worker: the GUI thread never decodes what a user brings in. tooLarge says why an
-// animation too large to play is refused, its %1 the canvas's size.
-void PictureTransfer::importChecked(const QByteArray &bytes, const QString &notShowable,
-                                    const QString &tooLarge, const QString &path)
+// Checked on a worker: the GUI thread never decodes what a user brings in. The picture comes
+// from the file at path, or else from what from names ("剪贴板").
+void PictureTransfer::importChecked(const QByteArray &bytes, const QString &from,
+                                    const QString &path)
 {
     const int order = ++m_imports;
-    m_checks->startReturning(
-        [this, bytes, notShowable, tooLarge, path, order]() -> std::function<void()> {
-            const PictureCheck check = PictureCheck::of(bytes);
-            return [this, bytes, notShowable, tooLarge, path, order, check] {
-                if (order != m_imports)
-                    return;
-                switch (check.outcome) {
-                case PictureCheck::Outcome::NotShowable:
-                    warn(notShowable);
-                    return;
-                case PictureCheck::Outcome::TooLarge:
-                    warn(tooLarge.arg(QStringLiteral("%1 × %2 像素,最多 %3 万像素")
-                                          .arg(check.canvas.width())
-                                          .arg(check.canvas.height())
-                                          .arg(PictureCheck::MaxAnimationCanvasPixels / 10000)));
-                    return;
-                case PictureCheck::Outcome::Showable:
-                    break;
-                }
-                m_importedPath = path;
-                m_document->importPicture(bytes);
-                if (composite::AnimationReader(bytes).isUnreadAnimation())
-                    platform::showInformation(
-                        m_window, m_dialog->title(),
-                        QStringLiteral("这是一个动画 PNG:本程序只显示和使用它的第一帧。"));
-            };
-        });
+    m_checks->startReturning([this, bytes, from, path, order]() -> std::function<void()> {
+        const PictureCheck check = PictureCheck::of(bytes);
+        return [this, bytes, from, path, order, check] {
+            if (order != m_imports)
+                return;
+            const QString name = QDir::toNativeSeparators(path);
+            const QString size = QStringLiteral("%1 × %2 像素,最多 %3 万像素")
+                                     .arg(check.canvas.width())
+                                     .arg(check.canvas.height())
+                                     .arg(PictureCheck::MaxAnimationCanvasPixels / 10000);
+            switch (check.outcome) {
+            case PictureCheck::Outcome::NotShowable:
+                warn(path.isEmpty()
+                         ? QStringLiteral("%1里没有可以导入的图片。").arg(from)
+                         : QStringLiteral("无法导入图片“%1”:文件里没有可以显示的图片").arg(name));
+                return;
+            case PictureCheck::Outcome::TooLarge:
+                warn(path.isEmpty()
+                         ? QStringLiteral("%1里的动画画面太大(%2),无法播放。").arg(from, size)
+                         : QStringLiteral("无法导入图片“%1”:动画的画面太大(%2),无法播放。")
+                               .arg(name, size));
+                return;
+            case PictureCheck::Outcome::Showable:
+                break;
+            }
+            m_importedPath = path;
+            m_document->importPicture(bytes);
+            if (composite::AnimationReader(bytes).isUnreadAnimation())
+                platform::showInformation(
+                    m_window, m_dialog->title(),
+                    QStringLiteral("这是一个动画 PNG:本程序只显示和使用它的第一帧。"));
+        };
+    });
 }
 
 void PictureTransfer::warn(const QString &text)

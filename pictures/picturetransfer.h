@@ -52,8 +52,7 @@ signals:
 private:
     // from names where the picture comes from ("剪贴板"), for the messages.
     void importFrom(const PictureSource &source, const QString &from);
-    void importChecked(const QByteArray &bytes, const QString &notShowable, const QString &tooLarge,
-                       const QString &path = {});
+    void importChecked(const QByteArray &bytes, const QString &from, const QString &path = {});
     QString proposedName() const;
     void saveAs(const QString &proposal);
     void warn(const QString &text);
