@@ -1,24 +1,9 @@
 #include "caption/balloontip.h"
 
-#include "caption/captionstyle.h"
-
-#include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextOption>
-#include <cmath>
 
 namespace caption {
-
-namespace {
-
-// The region less its one-pixel rim.
-QRegion shrunk(const QRegion &r)
-{
-    return r & r.translated(1, 0) & r.translated(-1, 0) & r.translated(0, 1) & r.translated(0, -1);
-}
-
-} // namespace
 
 BalloonTip::BalloonTip(QWidget *parent)
     : QWidget(parent,
@@ -26,23 +11,11 @@ BalloonTip::BalloonTip(QWidget *parent)
                   | Qt::WindowDoesNotAcceptFocus)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    m_document.setDefaultStyleSheet(balloonStyleSheet());
-    m_document.setDocumentMargin(0);
-    QTextOption option = m_document.defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_document.setDefaultTextOption(option);
 }
 
 BalloonShape BalloonTip::shape() const
 {
-    return BalloonShape(bodySize(), m_shownPlacement);
-}
-
-QSize BalloonTip::bodySize() const
-{
-    const QSizeF text = m_document.size();
-    return QSize(int(std::ceil(text.width())), int(std::ceil(text.height())))
-        + QSize(2 * Padding, 2 * Padding);
+    return BalloonShape(m_painter.bodySize(), m_shownPlacement);
 }
 
 TailPlacement BalloonTip::placementWithin(QPoint screenPoint, const QRect &area) const
@@ -70,7 +43,7 @@ TailPlacement BalloonTip::placementWithin(QPoint screenPoint, const QRect &area)
     TailPlacement best = m_placement;
     qint64 bestInside = -1;
     for (const TailPlacement candidate : candidates) {
-        const BalloonShape outline(bodySize(), candidate);
+        const BalloonShape outline(m_painter.bodySize(), candidate);
         const QRegion shown = outline.region().translated(screenPoint - outline.tip());
         const qint64 inside = pixels(shown & area);
         if (inside == pixels(shown))
@@ -88,34 +61,25 @@ void BalloonTip::popUp(QPoint screenPoint, const QString &text, bool closeOnClic
 {
     m_closeOnClick = closeOnClick;
     m_tipPosition = screenPoint;
-    const bool newText = text != m_text || m_document.isEmpty();
-    if (newText) {
-        m_text = text;
-        m_document.setHtml(captionHtml(text));
-        m_document.setTextWidth(MaxTextWidth);
-        m_document.setTextWidth(std::ceil(m_document.idealWidth()));
-    }
+    const bool newText = m_painter.setText(text);
     const TailPlacement placement
         = keepInside.isEmpty() ? m_placement : placementWithin(screenPoint, keepInside);
     // The same text in the same placement keeps its layout, outline and drawing.
-    if (newText || placement != m_shownPlacement || m_rim.isEmpty()) {
+    if (newText || placement != m_shownPlacement || m_painter.outline().isEmpty()) {
         m_shownPlacement = placement;
         const BalloonShape outline = shape();
         // A compositing manager can keep showing a window at the size (or shape) it had when
         // last mapped if it changed while hidden; a hidden balloon that changes comes back as
         // a new window instead.
-        if (outline.region() != m_rim && !isVisible() && testAttribute(Qt::WA_WState_Created))
+        if (outline.region() != m_painter.outline() && !isVisible()
+            && testAttribute(Qt::WA_WState_Created))
             destroy();
-        m_rim = outline.region();
-        m_innerRim = shrunk(m_rim);
-        m_fill = shrunk(m_innerRim);
-        m_body = outline.bodyRect();
-        m_tip = outline.tip();
+        m_painter.setPlacement(placement);
         m_drawn = QPixmap();
         setFixedSize(outline.size());
-        setMask(m_rim);
+        setMask(m_painter.outline());
     }
-    move(screenPoint - m_tip);
+    move(screenPoint - m_painter.tip());
     show();
     raise();
     update();
@@ -129,29 +93,9 @@ void BalloonTip::paintEvent(QPaintEvent *)
         m_drawn.setDevicePixelRatio(ratio);
         m_drawn.fill(outerRimColor());
         QPainter painter(&m_drawn);
-        draw(painter);
+        m_painter.draw(painter);
     }
     QPainter(this).drawPixmap(0, 0, m_drawn);
-}
-
-void BalloonTip::draw(QPainter &painter) const
-{
-    painter.setClipRegion(m_rim);
-    painter.fillRect(rect(), outerRimColor());
-    painter.setClipRegion(m_innerRim);
-    painter.fillRect(rect(), innerRimColor());
-    painter.setClipRegion(m_fill);
-    painter.fillRect(rect(), fillColor());
-
-    painter.setPen(glossColor());
-    const int radius = BalloonShape::CornerRadius;
-    painter.drawLine(m_body.left() + radius, m_body.top() + 3, m_body.right() - radius,
-                     m_body.top() + 3);
-
-    painter.translate(m_body.topLeft() + QPoint(Padding, Padding));
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, Qt::black);
-    m_document.documentLayout()->draw(&painter, context);
 }
 
 void BalloonTip::mousePressEvent(QMouseEvent *event)

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "caption/balloonshape.h"
+#include "caption/balloonpainter.h"
 
 #include <QColor>
 #include <QPixmap>
-#include <QTextDocument>
 #include <QWidget>
 
 namespace caption {
@@ -16,14 +15,10 @@ class BalloonTip : public QWidget
 public:
     static constexpr TailPlacement DefaultPlacement { TailPlacement::Bottom,
                                                       TailPlacement::RightOrBottom };
-    static constexpr int MaxTextWidth = 240;
-    static constexpr int Padding = 8;
+    static constexpr int MaxTextWidth = BalloonPainter::MaxTextWidth;
 
-    // The four colours of the balloon: fill, gloss, inner rim and outer rim.
-    static QColor fillColor() { return QColor(255, 255, 225); }
-    static QColor glossColor() { return QColor(255, 255, 255); }
-    static QColor innerRimColor() { return QColor(255, 192, 192); }
-    static QColor outerRimColor() { return QColor(192, 192, 255); }
+    static QColor fillColor() { return BalloonPainter::fillColor(); }
+    static QColor outerRimColor() { return BalloonPainter::outerRimColor(); }
 
     explicit BalloonTip(QWidget *parent = nullptr);
 
@@ -38,33 +33,26 @@ public:
     void popUp(QPoint screenPoint, const QString &text, bool closeOnClick = true,
                const QRect &keepInside = {});
 
-    QString text() const { return m_text; }
+    QString text() const { return m_painter.text(); }
     // The placement the balloon took at its last pop-up.
     TailPlacement shownPlacement() const { return m_shownPlacement; }
     QPoint tipPosition() const { return m_tipPosition; }
     // The outline as last popped up; a placement set since shows at the next pop-up.
     BalloonShape shape() const;
-    const QTextDocument &document() const { return m_document; }
+    const QTextDocument &document() const { return m_painter.document(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    QSize bodySize() const;
     TailPlacement placementWithin(QPoint screenPoint, const QRect &area) const;
-    void draw(QPainter &painter) const;
 
-    QTextDocument m_document;
-    QString m_text;
+    BalloonPainter m_painter;
     QPoint m_tipPosition;
     TailPlacement m_placement = DefaultPlacement;
     TailPlacement m_shownPlacement = DefaultPlacement;
     bool m_closeOnClick = true;
-    // The shown outline's rim, the rim within it and the fill, kept for painting.
-    QRegion m_rim, m_innerRim, m_fill;
-    QRect m_body;
-    QPoint m_tip;
     QPixmap m_drawn; // the balloon as last drawn, shown again while it does not change
 };
 

@@ -89,7 +89,8 @@ void CaptionComposer::addCaption(Origin origin)
         balloon->popUp(point, text, true, platform::shownOnScreen(m_controls.picture));
     }
     const document::PictureDocument::Ticket ticket = m_document->beginCaption(
-        { text, balloon->shownPlacement().value(), m_controls.picture->mapFromGlobal(point) });
+        { text, balloon->shownPlacement().value(), m_controls.picture->mapFromGlobal(point),
+          m_controls.picture->size() });
     // Capture only once the screen shows the uncovered picture with the balloon fully drawn;
     // a picture decoded on a worker first shows its frame.
     pictures::PictureBox *picture = m_controls.picture;

@@ -3,18 +3,20 @@
 #include <QByteArray>
 #include <QList>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <optional>
 
 namespace document {
 
 // A caption as the user made it: what it says, the placement its balloon took and its tip, in
-// the picture box's pixels.
+// the picture box's pixels, and the box's size then (the picture shows fitted in it).
 struct Caption
 {
     QString text;
     int placement = 0;
     QPoint tip;
+    QSize box;
 };
 
 // What the document holds at one step of the user's work.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "sticker/stickerframes.h"
+#include "sticker/stickertarget.h"
+
+#include <QByteArray>
+#include <atomic>
+
+namespace sticker {
+
+// Encodes a sticker's frames (RGBA8888) in a format at a quality from 0 to 100, each format
+// through the library made for it. What quality means: the colours of a palette (GIF, and
+// PNG or APNG fed fewer colours), WebP's own quality (100 lossless), VP9's crf.
+class StickerEncoder
+{
+public:
+    // Below this the search makes the picture smaller instead.
+    static int floorQuality(Format format);
+
+    static QByteArray encode(Format format, const StickerFrames &frames, int quality,
+                             const std::atomic<bool> &cancelled);
+    // The colours a palette keeps at a quality: 256 at 100, halved every 25 below.
+    static int coloursAt(int quality);
+};
+
+} // namespace sticker

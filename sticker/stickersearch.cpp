@@ -1,0 +1,150 @@
+#include "sticker/stickersearch.h"
+
+#include "sticker/stickerencoder.h"
+#include "sticker/stickerpainter.h"
+
+#include <QBuffer>
+#include <cmath>
+#include <map>
+
+namespace sticker {
+
+namespace {
+
+constexpr int AttemptsPerSetting = 7;
+constexpr int QualityStep = 6;
+
+// The scales the search goes down through, largest first.
+QList<double> scalesDownTo(double lowest)
+{
+    QList<double> scales { 1.0 };
+    while (scales.last() * 0.85 > lowest)
+        scales << scales.last() * 0.85;
+    if (lowest < 1.0)
+        scales << lowest;
+    return scales;
+}
+
+// The shortest frame times the search goes up through: as given first, 10 frames a second last.
+QList<int> frameTimesUpTo(const StickerFrames &frames)
+{
+    QList<int> times { 0 };
+    if (!frames.isAnimated())
+        return times;
+    for (const int ms : { 50, 67, 1000 / StickerSearch::LowestFps }) {
+        if (frames.atMostEvery(ms).images.size() < frames.atMostEvery(times.last()).images.size())
+            times << ms;
+    }
+    return times;
+}
+
+} // namespace
+
+StickerSearch::StickerSearch(const Target &target, const std::optional<document::Caption> &caption,
+                             LongAnimation longAnimation)
+    : m_target(target)
+    , m_caption(caption)
+    , m_long(longAnimation)
+{
+}
+
+Sticker StickerSearch::run(const StickerFrames &picture, const std::atomic<bool> &cancelled,
+                           const Progress &progress) const
+{
+    Sticker sticker;
+    if (picture.images.isEmpty())
+        return sticker;
+    StickerFrames timed = picture;
+    if (m_target.stillOnly && timed.isAnimated()) {
+        timed.images.resize(1);
+        timed.delays = { 0 };
+    }
+    const bool animated = timed.isAnimated();
+    sticker.format = m_target.formatFor(animated);
+    sticker.limit = m_target.limitFor(animated);
+    sticker.sourceMs = animated ? timed.totalMs() : 0;
+    if (animated && m_target.maxMs > 0 && sticker.sourceMs > m_target.maxMs) {
+        sticker.tooLong = true;
+        timed = m_long == LongAnimation::SpeedUp ? timed.spedUpTo(m_target.maxMs)
+                                                 : timed.firstMs(m_target.maxMs);
+    }
+    if (animated) {
+        const int fastest
+            = m_target.maxFps > 0 ? (1000 + m_target.maxFps - 1) / m_target.maxFps : 0;
+        timed = timed.atMostEvery(std::max(fastest, m_target.minFrameMs));
+    }
+
+    const QSize size = picture.images.first().size();
+    const StickerPainter painter(m_target, size, m_caption);
+    const QList<double> scales = scalesDownTo(m_target.minScaleFor(size));
+    const QList<int> frameTimes = frameTimesUpTo(timed);
+    const int planned = int(scales.size() * frameTimes.size()) * AttemptsPerSetting;
+    std::map<double, StickerFrames> painted;
+    const auto paintedAt = [&](double scale) -> const StickerFrames & {
+        auto found = painted.find(scale);
+        if (found == painted.end()) {
+            StickerFrames frames = timed;
+            for (QImage &image : frames.images) {
+                if (cancelled)
+                    break;
+                image = painter.paint(image, scale);
+            }
+            found = painted.emplace(scale, std::move(frames)).first;
+        }
+        return found->second;
+    };
+
+    for (qsizetype f = 0; f < frameTimes.size(); ++f) {
+        for (qsizetype s = 0; s < scales.size(); ++s) {
+            if (cancelled)
+                return {};
+            const StickerFrames frames = paintedAt(scales[s]).atMostEvery(frameTimes[f]);
+            const auto tryAt = [&](int quality) {
+                QByteArray bytes
+                    = StickerEncoder::encode(sticker.format, frames, quality, cancelled);
+                sticker.attempts << Attempt { quality, scales[s], frameTimes[f], bytes.size() };
+                if (progress)
+                    progress(int(sticker.attempts.size()), planned);
+                const bool fits
+                    = !bytes.isEmpty() && (sticker.limit == 0 || bytes.size() <= sticker.limit);
+                return fits ? bytes : QByteArray();
+            };
+            QByteArray best = tryAt(100);
+            if (best.isEmpty()) {
+                const bool last = f == frameTimes.size() - 1 && s == scales.size() - 1;
+                int fits = last ? 0 : StickerEncoder::floorQuality(sticker.format);
+                best = tryAt(fits);
+                if (best.isEmpty())
+                    continue;
+                int fails = 100;
+                while (fails - fits > QualityStep) {
+                    const int middle = (fits + fails) / 2;
+                    QByteArray bytes = tryAt(middle);
+                    if (bytes.isEmpty()) {
+                        fails = middle;
+                    } else {
+                        fits = middle;
+                        best = std::move(bytes);
+                    }
+                }
+            }
+            if (cancelled)
+                return {};
+            sticker.ok = true;
+            sticker.bytes = best;
+            sticker.size = frames.images.first().size();
+            sticker.frameCount = int(frames.images.size());
+            sticker.durationMs = animated ? frames.totalMs() : 0;
+            // What the file shows, where Qt reads it back; else what went into it.
+            const bool readable = sticker.format == Format::Gif || sticker.format == Format::WebP
+                || sticker.format == Format::Png;
+            sticker.shown = readable ? StickerFrames::decode(best, &cancelled) : frames;
+            if (sticker.shown.images.isEmpty())
+                sticker.shown = frames;
+            return sticker;
+        }
+    }
+    return sticker;
+}
+
+} // namespace sticker

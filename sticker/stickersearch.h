@@ -1,0 +1,63 @@
+#pragma once
+
+#include "document/history.h"
+#include "sticker/stickerframes.h"
+#include "sticker/stickertarget.h"
+
+#include <QByteArray>
+#include <atomic>
+#include <functional>
+#include <optional>
+
+namespace sticker {
+
+// What an animation longer than a target allows becomes.
+enum class LongAnimation { SpeedUp, KeepStart };
+
+// One encode the search tried.
+struct Attempt
+{
+    int quality;
+    double scale; // of the target's full size
+    int minFrameMs; // 0: every frame kept
+    qint64 bytes;
+};
+
+struct Sticker
+{
+    bool ok = false;
+    QByteArray bytes;
+    Format format = Format::Png;
+    QSize size;
+    int frameCount = 0;
+    int durationMs = 0; // 0 for a still
+    qint64 limit = 0; // 0: none
+    bool tooLong = false; // the picture plays longer than the target allows
+    int sourceMs = 0; // how long the picture plays
+    QList<Attempt> attempts;
+    StickerFrames shown; // what the file shows, for the preview
+};
+
+// Finds, for one target, the best sticker under the target's limit: the encoder's quality and
+// colours give way first, then the size (down to the target's bound), then the frame rate
+// (down to 10 frames a second). Any thread; stops soon once cancelled turns true.
+class StickerSearch
+{
+public:
+    static constexpr int LowestFps = 10;
+
+    StickerSearch(const Target &target, const std::optional<document::Caption> &caption,
+                  LongAnimation longAnimation);
+
+    // done attempts of at most planned so far.
+    using Progress = std::function<void(int done, int planned)>;
+    Sticker run(const StickerFrames &picture, const std::atomic<bool> &cancelled,
+                const Progress &progress = {}) const;
+
+private:
+    Target m_target;
+    std::optional<document::Caption> m_caption;
+    LongAnimation m_long;
+};
+
+} // namespace sticker

@@ -1,0 +1,98 @@
+#include "sticker/stickertarget.h"
+
+#include <QRect>
+#include <algorithm>
+#include <cmath>
+
+namespace sticker {
+
+QString suffixOf(Format format)
+{
+    static const char *const suffixes[] = { "gif", "png", "png", "webp", "webm" };
+    return QString::fromLatin1(suffixes[int(format)]);
+}
+
+QString mimeTypeOf(Format format)
+{
+    static const char *const types[]
+        = { "image/gif", "image/png", "image/png", "image/webp", "video/webm" };
+    return QString::fromLatin1(types[int(format)]);
+}
+
+// The chats' own figures where they publish them, else the strictest their users report; a
+// kilobyte is 1000 bytes.
+const QList<Target> &targets()
+{
+    using C = Target::Canvas;
+    using F = Format;
+    static const QList<Target> table {
+        // name, file tag, animated, still, still only, canvas, side, bytes, still bytes,
+        // longest ms, most fps, shortest frame ms
+        { QStringLiteral("微信 / QQ"), QStringLiteral("微信"), F::Gif, F::Png, false, C::Own, 640,
+          500'000, 500'000, 0, 0, 20 },
+        { QStringLiteral("Telegram 贴纸"), QStringLiteral("Telegram"), F::WebP, F::WebP, true,
+          C::OneSide, 512, 512'000, 512'000, 0, 0, 0 },
+        { QStringLiteral("Telegram 视频贴纸"), QStringLiteral("Telegram视频"), F::WebM, F::WebM,
+          false, C::OneSide, 512, 256'000, 256'000, 3000, 30, 0 },
+        { QStringLiteral("WhatsApp"), QStringLiteral("WhatsApp"), F::WebP, F::WebP, false,
+          C::Square, 512, 500'000, 100'000, 10000, 0, 8 },
+        { QStringLiteral("Discord"), QStringLiteral("Discord"), F::Apng, F::Png, false, C::Square,
+          320, 512'000, 512'000, 5000, 0, 0 },
+        { QStringLiteral("Signal"), QStringLiteral("Signal"), F::Apng, F::Png, false, C::Square,
+          512, 300'000, 300'000, 3000, 0, 0 },
+        { QStringLiteral("原图"), QStringLiteral("原图"), F::Gif, F::Png, false, C::Own, 0, 0, 0, 0,
+          0, 20 },
+    };
+    return table;
+}
+
+namespace {
+
+// The picture's size on the canvas at full scale.
+QSizeF fullSize(const Target &target, QSize picture)
+{
+    const QSizeF own(picture);
+    const double longer = std::max(own.width(), own.height());
+    switch (target.canvas) {
+    case Target::Canvas::Own:
+        return target.side > 0 && longer > target.side ? own * (target.side / longer) : own;
+    case Target::Canvas::OneSide:
+    case Target::Canvas::Square:
+        return own * (target.side / longer);
+    }
+    return own;
+}
+
+QSize atLeastOne(QSizeF size)
+{
+    return QSize(std::max(1, int(std::lround(size.width()))),
+                 std::max(1, int(std::lround(size.height()))));
+}
+
+} // namespace
+
+QSize Target::canvasFor(QSize picture, double scale) const
+{
+    if (canvas == Canvas::Square)
+        return QSize(side, side);
+    return atLeastOne(fullSize(*this, picture) * scale);
+}
+
+QRect Target::pictureRectFor(QSize picture, double scale) const
+{
+    const QSize size = atLeastOne(fullSize(*this, picture) * scale);
+    if (canvas != Canvas::Square)
+        return QRect(QPoint(0, 0), size);
+    return QRect(QPoint((side - size.width()) / 2, (side - size.height()) / 2), size);
+}
+
+double Target::minScaleFor(QSize picture) const
+{
+    // A fixed size stays fixed; otherwise never below half the picture's own size.
+    if (canvas != Canvas::Own || maxBytes == 0)
+        return 1.0;
+    const double full = fullSize(*this, picture).width() / std::max(1, picture.width());
+    return std::min(1.0, 0.5 / full);
+}
+
+} // namespace sticker

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+namespace sticker {
+
+enum class Format { Gif, Png, Apng, WebP, WebM };
+
+// What a format's file is called and typed as.
+QString suffixOf(Format format);
+QString mimeTypeOf(Format format);
+
+// A chat's rules for the stickers it takes; the table of them is targets().
+struct Target
+{
+    enum class Canvas {
+        Own, // the picture's own size, at most side a side when side is set
+        OneSide, // the longer side exactly side, the other at most side
+        Square, // exactly side × side, the picture centred on a transparent square
+    };
+
+    QString name; // as the window lists it
+    QString fileTag; // in the names of its files
+    Format animated;
+    Format still;
+    bool stillOnly; // an animation gives its first frame
+    Canvas canvas;
+    int side; // 0: no bound
+    qint64 maxBytes; // animated; 0: no limit
+    qint64 maxStillBytes;
+    int maxMs; // the longest an animation may play; 0: no limit
+    int maxFps; // 0: no limit
+    int minFrameMs; // the shortest a frame may show
+
+    Format formatFor(bool animated) const
+    {
+        return animated && !stillOnly ? this->animated : still;
+    }
+    qint64 limitFor(bool animated) const
+    {
+        return animated && !stillOnly ? maxBytes : maxStillBytes;
+    }
+    // The canvas for a picture of this size, and where the picture lies on it, at a share of
+    // the full size.
+    QSize canvasFor(QSize picture, double scale = 1.0) const;
+    QRect pictureRectFor(QSize picture, double scale = 1.0) const;
+    // The smallest share of the full size the search may shrink to.
+    double minScaleFor(QSize picture) const;
+};
+
+// The chats, in the order the window lists them; the last is the picture's own size.
+const QList<Target> &targets();
+
+} // namespace sticker

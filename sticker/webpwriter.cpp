@@ -1,0 +1,58 @@
+#include "sticker/webpwriter.h"
+
+#include <memory>
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+namespace sticker {
+
+QByteArray writeWebP(const StickerFrames &frames, int quality, const std::atomic<bool> &cancelled)
+{
+    if (frames.images.isEmpty())
+        return {};
+    const QSize size = frames.images.first().size();
+    WebPAnimEncoderOptions options;
+    if (!WebPAnimEncoderOptionsInit(&options))
+        return {};
+    // WebP counts plays after the first; 0 is forever.
+    options.anim_params.loop_count = frames.loopCount < 0 ? 0 : std::max(1, frames.loopCount);
+    options.minimize_size = 1;
+    std::unique_ptr<WebPAnimEncoder, decltype(&WebPAnimEncoderDelete)> encoder(
+        WebPAnimEncoderNew(size.width(), size.height(), &options), WebPAnimEncoderDelete);
+    WebPConfig config;
+    if (!encoder || !WebPConfigInit(&config))
+        return {};
+    config.lossless = quality >= 100;
+    config.quality = config.lossless ? 75 : float(quality);
+    config.method = 4;
+    config.alpha_quality = 100;
+    int timestamp = 0;
+    for (qsizetype i = 0; i < frames.images.size(); ++i) {
+        if (cancelled)
+            return {};
+        const QImage &image = frames.images[i];
+        WebPPicture picture;
+        if (!WebPPictureInit(&picture))
+            return {};
+        picture.use_argb = 1;
+        picture.width = image.width();
+        picture.height = image.height();
+        const bool ok
+            = WebPPictureImportRGBA(&picture, image.constBits(), int(image.bytesPerLine()))
+            && WebPAnimEncoderAdd(encoder.get(), &picture, timestamp, &config);
+        WebPPictureFree(&picture);
+        if (!ok)
+            return {};
+        timestamp += frames.delays[i];
+    }
+    WebPData data;
+    WebPDataInit(&data);
+    if (!WebPAnimEncoderAdd(encoder.get(), nullptr, std::max(timestamp, 1), nullptr)
+        || !WebPAnimEncoderAssemble(encoder.get(), &data))
+        return {};
+    const QByteArray file(reinterpret_cast<const char *>(data.bytes), qsizetype(data.size));
+    WebPDataClear(&data);
+    return file;
+}
+
+} // namespace sticker

@@ -1,0 +1,256 @@
+#include "caption/balloonpainter.h"
+#include "composite/framelayout.h"
+#include "platform/fonts.h"
+#include "sticker/stickerencoder.h"
+#include "sticker/stickersearch.h"
+#include "support/colours.h"
+#include "support/videoframes.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace sticker;
+
+namespace {
+
+constexpr QSize Box(336, 200);
+const document::Caption aCaption { QStringLiteral("你好,贴纸"),
+                                   caption::TailPlacement(caption::TailPlacement::Bottom,
+                                                          caption::TailPlacement::RightOrBottom)
+                                       .value(),
+                                   QPoint(250, 150), Box };
+
+// A disc that moves over a band, on a clear background: the corners stay clear.
+StickerFrames movingDisc(int frames, int delayMs)
+{
+    StickerFrames animation;
+    for (int i = 0; i < frames; ++i) {
+        QImage image(240, 180, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(20, 70, 200, 40, QColor(240, 140, 30));
+        painter.setBrush(QColor(40, 90, 220));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(40 + 160.0 * i / std::max(1, frames - 1), 90), 30, 30);
+        painter.end();
+        animation.images << image;
+        animation.delays << (frames > 1 ? delayMs : 0);
+    }
+    return animation;
+}
+
+// Grey noise on every frame: as hard to compress as a picture gets.
+StickerFrames noise(int frames, int delayMs)
+{
+    StickerFrames animation;
+    QRandomGenerator random(7);
+    for (int i = 0; i < frames; ++i) {
+        QImage image(200, 150, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int v = int(random.bounded(256));
+                line[x] = qRgb(v, v, v);
+            }
+        }
+        animation.images << image;
+        animation.delays << delayMs;
+    }
+    return animation;
+}
+
+struct Decoded
+{
+    QList<QImage> images;
+    QList<int> durations; // of each frame, in ms
+    QString format;
+};
+
+// The file read back as a chat would read it: Qt for GIF, PNG and WebP, FFmpeg for the rest.
+Decoded decode(const QByteArray &file, Format format)
+{
+    Decoded decoded;
+    if (format == Format::WebM || format == Format::Apng) {
+        const VideoFrames video = VideoFrames::decode(file);
+        decoded.format = video.container + QLatin1Char('/') + video.codec;
+        decoded.images = video.images;
+        for (const qint64 ms : video.durationsMs)
+            decoded.durations << int(ms);
+        return decoded;
+    }
+    QBuffer buffer;
+    buffer.setData(file);
+    QImageReader reader(&buffer);
+    decoded.format = QString::fromLatin1(reader.format());
+    for (QImage image = reader.read(); !image.isNull(); image = reader.read()) {
+        decoded.images << image.convertToFormat(QImage::Format_RGBA8888);
+        decoded.durations << reader.nextImageDelay();
+        if (!reader.supportsAnimation() || reader.imageCount() <= 1)
+            break;
+    }
+    return decoded;
+}
+
+// Where the balloon's fill shows on the sticker: just inside its body's left edge, halfway down.
+QPoint balloonFillOn(const Target &target, QSize picture, QSize sticker)
+{
+    caption::BalloonPainter balloon;
+    balloon.setText(aCaption.text);
+    balloon.setPlacement(caption::TailPlacement::fromValue(aCaption.placement));
+    const QRect body = caption::BalloonShape(balloon.bodySize(),
+                                             caption::TailPlacement::fromValue(aCaption.placement))
+                           .bodyRect();
+    const QPoint inBox = aCaption.tip - balloon.tip() + QPoint(body.left() + 4, body.center().y());
+    const QRect shown = composite::FrameLayout::fittedRect(QSizeF(picture), Box);
+    QRect onSticker = target.pictureRectFor(picture);
+    if (target.canvas != Target::Canvas::Square)
+        onSticker = QRect(QPoint(0, 0), sticker);
+    return onSticker.topLeft()
+        + QPoint(int((inBox.x() - shown.left()) * double(onSticker.width()) / shown.width()),
+                 int((inBox.y() - shown.top()) * double(onSticker.height()) / shown.height()));
+}
+
+} // namespace
+
+class tst_StickerSearch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { platform::mapDesignFonts(); }
+    void everyTarget_data();
+    void everyTarget();
+    void budgetNotMet();
+    void givesWayInOrder();
+};
+
+void tst_StickerSearch::everyTarget_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("animated");
+    for (qsizetype t = 0; t < targets().size(); ++t) {
+        for (const bool animated : { true, false }) {
+            QTest::addRow("%s %s", qPrintable(targets()[t].fileTag),
+                          animated ? "animated" : "still")
+                << int(t) << animated;
+        }
+    }
+}
+
+void tst_StickerSearch::everyTarget()
+{
+    QFETCH(int, target);
+    QFETCH(bool, animated);
+    const Target &rules = targets()[target];
+    // Four seconds: longer than some chats allow, so those speed it up.
+    const StickerFrames picture = animated ? movingDisc(40, 100) : movingDisc(1, 0);
+    const std::atomic<bool> cancelled = false;
+    const Sticker made
+        = StickerSearch(rules, aCaption, LongAnimation::SpeedUp).run(picture, cancelled);
+    QVERIFY(made.ok);
+    QVERIFY2(made.limit == 0 || made.bytes.size() <= made.limit,
+             qPrintable(QStringLiteral("%1 bytes").arg(made.bytes.size())));
+    const bool moves = animated && !rules.stillOnly;
+    QCOMPARE(made.format, rules.formatFor(moves));
+
+    const Decoded file = decode(made.bytes, made.format);
+    const QHash<Format, QString> formats { { Format::Gif, "gif" },
+                                           { Format::Png, "png" },
+                                           { Format::WebP, "webp" },
+                                           { Format::Apng, "apng/apng" },
+                                           { Format::WebM, "matroska,webm/vp9" } };
+    QCOMPARE(file.format, formats[made.format]);
+    QVERIFY(!file.images.isEmpty());
+    const QSize size = file.images.first().size();
+    QCOMPARE(size, made.size);
+    switch (rules.canvas) {
+    case Target::Canvas::Own:
+        QCOMPARE(size,
+                 rules.side > 0 ? picture.images.first().size().boundedTo({ 640, 640 })
+                                : picture.images.first().size());
+        break;
+    case Target::Canvas::OneSide:
+        QCOMPARE(std::max(size.width(), size.height()), rules.side);
+        break;
+    case Target::Canvas::Square:
+        QCOMPARE(size, QSize(rules.side, rules.side));
+        break;
+    }
+
+    if (moves) {
+        QVERIFY2(file.images.size() > 1, qPrintable(QString::number(file.images.size())));
+        const int total = std::accumulate(file.durations.begin(), file.durations.end(), 0);
+        if (rules.maxMs > 0)
+            QVERIFY2(total <= rules.maxMs, qPrintable(QStringLiteral("%1 ms").arg(total)));
+        for (const int ms : file.durations) {
+            QVERIFY2(ms >= std::max(1, rules.minFrameMs),
+                     qPrintable(QStringLiteral("%1 ms").arg(ms)));
+            if (rules.maxFps > 0)
+                QVERIFY2(ms >= 1000 / rules.maxFps, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        }
+    } else {
+        QCOMPARE(file.images.size(), 1);
+    }
+    for (const QImage &frame : file.images) {
+        for (const QPoint corner : { QPoint(0, 0), QPoint(size.width() - 1, size.height() - 1) })
+            QVERIFY2(qAlpha(frame.pixel(corner)) == 0, "the corners are clear");
+    }
+    const QPoint fill = balloonFillOn(rules, picture.images.first().size(), size);
+    const QColor shown = file.images.first().pixelColor(fill);
+    QVERIFY2(near(shown, caption::BalloonPainter::fillColor(), 40) && shown.alpha() == 255,
+             qPrintable(QStringLiteral("balloon at %1,%2 is %3")
+                            .arg(fill.x())
+                            .arg(fill.y())
+                            .arg(shown.name(QColor::HexArgb))));
+}
+
+// Noise that no setting can squeeze into a few hundred bytes: nothing is made.
+void tst_StickerSearch::budgetNotMet()
+{
+    Target tiny = targets().first();
+    tiny.maxBytes = 300;
+    const std::atomic<bool> cancelled = false;
+    const Sticker made
+        = StickerSearch(tiny, aCaption, LongAnimation::SpeedUp).run(noise(20, 50), cancelled);
+    QVERIFY(!made.ok);
+    QVERIFY(made.bytes.isEmpty());
+    QVERIFY(!made.attempts.isEmpty());
+    for (const Attempt &attempt : made.attempts)
+        QVERIFY(attempt.bytes > tiny.maxBytes);
+}
+
+// Quality gives way first, then the size, then the frame rate: each is lowered only once the
+// one before it is at its floor.
+void tst_StickerSearch::givesWayInOrder()
+{
+    Target small = targets().first();
+    small.maxBytes = 90'000;
+    const std::atomic<bool> cancelled = false;
+    const Sticker made
+        = StickerSearch(small, {}, LongAnimation::SpeedUp).run(noise(30, 50), cancelled);
+    QVERIFY(made.ok);
+    QVERIFY(made.bytes.size() <= small.maxBytes);
+    const QList<Attempt> &tried = made.attempts;
+    QCOMPARE(tried.first().quality, 100);
+    QCOMPARE(tried.first().scale, 1.0);
+    const int floor = StickerEncoder::floorQuality(Format::Gif);
+    for (qsizetype i = 1; i < tried.size(); ++i) {
+        const Attempt &before = tried[i - 1], &now = tried[i];
+        QVERIFY(now.minFrameMs >= before.minFrameMs);
+        if (now.minFrameMs > before.minFrameMs || now.scale < before.scale) {
+            // The setting before gave way only at its floor.
+            QVERIFY2(before.quality <= floor && before.bytes > small.maxBytes,
+                     qPrintable(QStringLiteral("attempt %1").arg(i)));
+        }
+        if (now.minFrameMs > before.minFrameMs)
+            QCOMPARE(before.scale, small.minScaleFor(QSize(200, 150)));
+    }
+    QVERIFY2(tried.last().minFrameMs > 0, "this budget needs fewer frames");
+    QCOMPARE(made.frameCount, 15);
+}
+
+QTEST_MAIN(tst_StickerSearch)
+#include "tst_stickersearch.moc"
