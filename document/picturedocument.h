@@ -34,6 +34,8 @@ public:
     // Device pixels per box pixel of what the cover shows.
     qreal shownRatio() const;
     std::optional<Caption> caption() const { return m_caption; }
+    // Whether the cover shows the caption's composite, not the picture alone.
+    bool showsComposite() const { return m_showsComposite; }
 
     // Both boxes show a newly imported picture; captions still being made are dropped, and the
     // composite stays until the next caption's.

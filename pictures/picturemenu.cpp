@@ -28,8 +28,9 @@ PictureMenu::PictureMenu(QWidget *window)
     , paste(add(QStringLiteral("粘贴图片"), QKeySequence::keyBindings(QKeySequence::Paste)))
     , importing(add(QStringLiteral("导入图片…"), QKeySequence::keyBindings(QKeySequence::Open)))
     , save(add(QStringLiteral("保存图片…"), QKeySequence::keyBindings(QKeySequence::Save)))
+    , exporting(add(QStringLiteral("导出表情…"), { QKeySequence(Qt::CTRL | Qt::Key_E) }))
 {
-    for (QAction *action : { undo, redo, copy, paste, importing, save })
+    for (QAction *action : { undo, redo, copy, paste, importing, save, exporting })
         window->addAction(action);
 }
 
@@ -51,7 +52,7 @@ void PictureMenu::attachTo(QWidget *picture)
         menu.addSeparator();
         menu.addActions({ undo, redo });
         menu.addSeparator();
-        menu.addActions({ importing, save });
+        menu.addActions({ importing, save, exporting });
         menu.exec(picture->mapToGlobal(at));
     });
 }

@@ -24,6 +24,7 @@ public:
     QAction *const paste;
     QAction *const importing;
     QAction *const save;
+    QAction *const exporting;
 
 private:
     QAction *add(const QString &text, const QList<QKeySequence> &keys);

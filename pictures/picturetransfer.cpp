@@ -40,7 +40,7 @@ PictureTransfer::PictureTransfer(platform::FileDialog *dialog, document::Picture
 {
     // A picture that takes long to decode owns all it uses: closing does not wait for it.
     m_checks->abandonStuckAfter(platform::FileJobs::AbandonAfterMs);
-    m_jobs->removeOld(copiesFolder(), QStringLiteral("*.gif"), 24 * 3600);
+    m_jobs->removeOld(copiesFolder(), QStringLiteral("*"), 24 * 3600);
 }
 
 QString PictureTransfer::copiesFolder()

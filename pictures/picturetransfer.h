@@ -44,6 +44,8 @@ public:
     void importDropped(const PictureSource &source);
     // Imports a picture file as the import button does, without asking.
     void importFile(const QString &path);
+    // The file the picture came from, if it came from one.
+    QString importedPath() const { return m_importedPath; }
 
 signals:
     // An animation is on the clipboard, with its file.

@@ -10,8 +10,15 @@ namespace platform {
 void putPictureOnClipboard(const QImage &image, const QByteArray &encoded, const QString &mimeType,
                            const QString &file)
 {
+    putOnClipboard(pictureMimeData(image, encoded, mimeType, file));
+}
+
+QMimeData *pictureMimeData(const QImage &image, const QByteArray &encoded, const QString &mimeType,
+                           const QString &file)
+{
     auto *data = new QMimeData;
-    data->setImageData(image);
+    if (!image.isNull())
+        data->setImageData(image);
     // Set bytes win over the image's own encodings when another program asks for this type.
     if (!encoded.isEmpty() && !mimeType.isEmpty())
         data->setData(mimeType, encoded);
@@ -21,6 +28,11 @@ void putPictureOnClipboard(const QImage &image, const QByteArray &encoded, const
         // As the desktop's file managers copy a file.
         data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
     }
+    return data;
+}
+
+void putOnClipboard(QMimeData *data)
+{
     QGuiApplication::clipboard()->setMimeData(data);
 }
 

@@ -14,6 +14,12 @@ namespace platform {
 void putPictureOnClipboard(const QImage &image, const QByteArray &encoded, const QString &mimeType,
                            const QString &file = {});
 
+// The same offers, for the clipboard or a drag; without an image, just the bytes and the file.
+QMimeData *pictureMimeData(const QImage &image, const QByteArray &encoded, const QString &mimeType,
+                           const QString &file = {});
+// The clipboard takes the data.
+void putOnClipboard(QMimeData *data);
+
 // What the clipboard holds now; it stays the clipboard's and changes with it.
 const QMimeData *clipboardContents();
 

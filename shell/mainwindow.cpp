@@ -5,6 +5,7 @@
 #include "caption/captionedit.h"
 #include "caption/placementbuttons.h"
 #include "document/picturedocument.h"
+#include "exporting/exportwindow.h"
 #include "pictures/documentview.h"
 #include "pictures/picturebox.h"
 #include "pictures/picturedrop.h"
@@ -24,6 +25,7 @@ namespace shell {
 
 MainWindow::MainWindow(document::PictureDocument *document, QWidget *parent)
     : QWidget(parent)
+    , m_document(document)
 {
     setWindowTitle(QStringLiteral("墨蝉表情编辑器"));
     setFixedSize(ClientSize);
@@ -104,6 +106,7 @@ MainWindow::MainWindow(document::PictureDocument *document, QWidget *parent)
     connect(menu->importing, &QAction::triggered, transfer,
             &pictures::PictureTransfer::importPicture);
     connect(menu->save, &QAction::triggered, transfer, &pictures::PictureTransfer::savePicture);
+    connect(menu->exporting, &QAction::triggered, this, &MainWindow::showExport);
     connect(menu->undo, &QAction::triggered, document, &document::PictureDocument::undo);
     connect(menu->redo, &QAction::triggered, document, &document::PictureDocument::redo);
     const auto updateHistoryActions = [menu, document] {
@@ -118,6 +121,17 @@ MainWindow::MainWindow(document::PictureDocument *document, QWidget *parent)
     helpKey->setShortcuts(QKeySequence::HelpContents);
     addAction(helpKey);
     connect(helpKey, &QAction::triggered, help, &QPushButton::click);
+}
+
+void MainWindow::showExport()
+{
+    if (!m_export) {
+        m_export = new exporting::ExportWindow(
+            m_document, [transfer = m_transfer] { return transfer->importedPath(); }, this);
+    }
+    m_export->show();
+    m_export->raise();
+    m_export->activateWindow();
 }
 
 void MainWindow::open(const QString &path)

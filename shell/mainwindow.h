@@ -31,7 +31,11 @@ private:
     QPushButton *addButton(const char *name, const QString &caption, const QRect &rect,
                            QWidget *parent);
 
+    void showExport();
+
+    document::PictureDocument *m_document;
     pictures::PictureTransfer *m_transfer;
+    QWidget *m_export = nullptr; // made when first asked for
 };
 
 } // namespace shell

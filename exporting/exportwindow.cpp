@@ -1,0 +1,289 @@
+#include "exporting/exportwindow.h"
+
+#include "document/picturedocument.h"
+#include "exporting/stickerjob.h"
+#include "exporting/stickerpreview.h"
+#include "pictures/picturetransfer.h"
+#include "platform/clipboard.h"
+#include "platform/filedialog.h"
+#include "platform/filejobs.h"
+#include "platform/messagebox.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace exporting {
+
+namespace {
+
+QString kilobytes(qint64 bytes)
+{
+    return QStringLiteral("%1 KB").arg((bytes + 500) / 1000);
+}
+
+QString seconds(int ms)
+{
+    return QStringLiteral("%1 秒").arg(ms / 1000.0, 0, 'f', 1);
+}
+
+QPushButton *button(const QString &text, const char *name, QWidget *parent)
+{
+    auto *made = new QPushButton(text, parent);
+    made->setObjectName(QString::fromLatin1(name));
+    return made;
+}
+
+} // namespace
+
+ExportWindow::ExportWindow(document::PictureDocument *document,
+                           std::function<QString()> importedPath, QWidget *parent)
+    : QDialog(parent)
+    , m_document(document)
+    , m_importedPath(std::move(importedPath))
+    , m_targets(new QListWidget(this))
+    , m_preview(new StickerPreview(this))
+    , m_facts(new QLabel(this))
+    , m_longLabel(new QLabel(QStringLiteral("动画比这个聊天允许的长:"), this))
+    , m_long(new QComboBox(this))
+    , m_progress(new QProgressBar(this))
+    , m_cancel(button(QStringLiteral("取消"), "cancelButton", this))
+    , m_copy(button(QStringLiteral("复制"), "copyButton", this))
+    , m_save(button(QStringLiteral("保存…"), "saveButton", this))
+    , m_job(new StickerJob(this))
+    , m_files(new platform::FileJobs(this))
+    , m_dialog(new platform::FileDialog({ QStringLiteral("exportDialog"),
+                                          QStringLiteral("保存表情"),
+                                          QStringLiteral("表情"),
+                                          QStringLiteral("表情文件"),
+                                          { QStringLiteral("*.gif"), QStringLiteral("*.png"),
+                                            QStringLiteral("*.webp"), QStringLiteral("*.webm") },
+                                          QStringLiteral("gif") },
+                                        this))
+{
+    setObjectName(QStringLiteral("exportWindow"));
+    setWindowTitle(QStringLiteral("导出表情"));
+    m_targets->setObjectName(QStringLiteral("targetList"));
+    for (const sticker::Target &target : sticker::targets())
+        m_targets->addItem(target.name);
+    m_targets->setCurrentRow(0);
+    m_targets->setFixedWidth(150);
+    m_preview->setObjectName(QStringLiteral("preview"));
+    m_preview->setDragData([this] { return offers(); });
+    m_facts->setObjectName(QStringLiteral("facts"));
+    m_facts->setWordWrap(true);
+    m_long->setObjectName(QStringLiteral("longChoice"));
+    m_long->addItems({ QStringLiteral("加快播放"), QStringLiteral("只取开头") });
+    m_progress->setObjectName(QStringLiteral("progress"));
+    auto *close = button(QStringLiteral("关闭"), "closeButton", this);
+
+    auto *longRow = new QHBoxLayout;
+    longRow->addWidget(m_longLabel);
+    longRow->addWidget(m_long, 1);
+    auto *progressRow = new QHBoxLayout;
+    progressRow->addWidget(m_progress, 1);
+    progressRow->addWidget(m_cancel);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton *each : { m_copy, m_save, close })
+        buttons->addWidget(each);
+    auto *side = new QVBoxLayout;
+    side->addWidget(m_preview, 1);
+    side->addWidget(m_facts);
+    side->addLayout(longRow);
+    side->addLayout(progressRow);
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_targets);
+    top->addLayout(side, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(buttons);
+    for (QWidget *hidden : { static_cast<QWidget *>(m_longLabel), static_cast<QWidget *>(m_long),
+                             static_cast<QWidget *>(m_progress), static_cast<QWidget *>(m_cancel) })
+        hidden->hide();
+    m_copy->setEnabled(false);
+    m_save->setEnabled(false);
+
+    connect(m_targets, &QListWidget::currentRowChanged, this, &ExportWindow::restart);
+    connect(m_long, &QComboBox::currentIndexChanged, this, &ExportWindow::restart);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_job->cancel();
+        m_progress->hide();
+        m_cancel->hide();
+        m_facts->setText(QStringLiteral("已取消。"));
+    });
+    connect(m_copy, &QPushButton::clicked, this, &ExportWindow::copy);
+    connect(m_save, &QPushButton::clicked, this, &ExportWindow::save);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_job, &StickerJob::progress, this, [this](int done, int planned) {
+        m_progress->setRange(0, planned);
+        m_progress->setValue(std::min(done, planned));
+    });
+    connect(m_job, &StickerJob::finished, this, &ExportWindow::finished);
+    // A new caption stops the search; the sticker is made again once its composite shows.
+    connect(document, &document::PictureDocument::captionPendingChanged, this,
+            [this](bool pending) {
+                if (pending)
+                    m_job->cancel();
+            });
+    connect(document, &document::PictureDocument::shownChanged, this, [this] {
+        if (isVisible() && !m_document->isCaptionPending())
+            restart();
+    });
+}
+
+void ExportWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_job->isRunning())
+        restart();
+}
+
+bool ExportWindow::isSearching() const
+{
+    return m_job->isRunning();
+}
+
+const sticker::Target &ExportWindow::target() const
+{
+    return sticker::targets()[std::max(0, m_targets->currentRow())];
+}
+
+void ExportWindow::restart()
+{
+    m_sticker = {};
+    m_file.clear();
+    m_copy->setEnabled(false);
+    m_save->setEnabled(false);
+    m_preview->clear();
+    m_facts->setText(QStringLiteral("正在制作表情…"));
+    m_progress->setRange(0, 0);
+    m_progress->show();
+    m_cancel->show();
+    // The caption belongs to what the cover shows: after an import the picture is alone.
+    const std::optional<document::Caption> caption
+        = m_document->showsComposite() ? m_document->caption() : std::nullopt;
+    m_job->start(m_document->picture(), caption, target(),
+                 m_long->currentIndex() == 0 ? sticker::LongAnimation::SpeedUp
+                                             : sticker::LongAnimation::KeepStart);
+}
+
+void ExportWindow::finished(const sticker::Sticker &made)
+{
+    m_sticker = made;
+    m_progress->hide();
+    m_cancel->hide();
+    m_longLabel->setVisible(made.tooLong);
+    m_long->setVisible(made.tooLong);
+    showFacts();
+    if (!made.ok) {
+        emit stickerReady();
+        return;
+    }
+    m_preview->setFrames(made.shown);
+    m_save->setEnabled(true);
+    // The copy that the clipboard and drags name, written once: a chat reads it when pasted.
+    const QString name = QStringLiteral("%1-%2-%3.%4")
+                             .arg(baseName(), target().fileTag,
+                                  QString::fromLatin1(
+                                      QCryptographicHash::hash(made.bytes, QCryptographicHash::Sha1)
+                                          .toHex()
+                                          .left(8)),
+                                  sticker::suffixOf(made.format));
+    const QString folder = pictures::PictureTransfer::copiesFolder();
+    const QByteArray bytes = made.bytes;
+    m_files->writeInto(folder, name, bytes, [this, folder, name, bytes](const auto &result) {
+        if (m_sticker.bytes != bytes)
+            return;
+        if (result.ok) {
+            m_file = QDir(folder).filePath(name);
+            m_copy->setEnabled(true);
+        }
+        emit stickerReady();
+    });
+}
+
+void ExportWindow::showFacts()
+{
+    const sticker::Sticker &made = m_sticker;
+    if (!made.ok) {
+        m_facts->setText(
+            made.limit > 0 ? QStringLiteral("画质、尺寸和帧率降到最低也超过上限 %1,没有生成文件。")
+                                 .arg(kilobytes(made.limit))
+                           : QStringLiteral("无法读取这张图片,没有生成文件。"));
+        return;
+    }
+    QStringList parts { QStringLiteral("%1 × %2").arg(made.size.width()).arg(made.size.height()),
+                        QStringLiteral("%1 帧").arg(made.frameCount) };
+    if (made.durationMs > 0)
+        parts << seconds(made.durationMs);
+    parts << kilobytes(made.bytes.size())
+            + (made.limit > 0 ? QStringLiteral(",上限 %1").arg(kilobytes(made.limit))
+                              : QStringLiteral(",不限大小"));
+    QString text = parts.join(QStringLiteral(" · "));
+    if (made.tooLong) {
+        text += m_long->currentIndex() == 0
+            ? QStringLiteral("(原长 %1,已加快到 %2)")
+                  .arg(seconds(made.sourceMs), seconds(made.durationMs))
+            : QStringLiteral("(原长 %1,只取前 %2)")
+                  .arg(seconds(made.sourceMs), seconds(made.durationMs));
+    }
+    m_facts->setText(text);
+}
+
+QMimeData *ExportWindow::offers() const
+{
+    if (!m_sticker.ok || m_file.isEmpty())
+        return nullptr;
+    return platform::pictureMimeData({}, m_sticker.bytes, sticker::mimeTypeOf(m_sticker.format),
+                                     m_file);
+}
+
+void ExportWindow::copy()
+{
+    if (QMimeData *data = offers())
+        platform::putOnClipboard(data);
+}
+
+QString ExportWindow::baseName() const
+{
+    const QString imported = m_importedPath ? m_importedPath() : QString();
+    return imported.isEmpty() ? QStringLiteral("表情") : QFileInfo(imported).completeBaseName();
+}
+
+// Beside the imported file, under a name no file has yet (looked up on a worker).
+void ExportWindow::save()
+{
+    if (!m_sticker.ok || m_findingName)
+        return;
+    const QString name
+        = QStringLiteral("%1-%2.%3")
+              .arg(baseName(), target().fileTag, sticker::suffixOf(m_sticker.format));
+    const QString imported = m_importedPath ? m_importedPath() : QString();
+    const QString proposal
+        = imported.isEmpty() ? name : QFileInfo(imported).absoluteDir().filePath(name);
+    m_findingName = true;
+    const QByteArray bytes = m_sticker.bytes;
+    m_files->findFreeName(proposal, [this, bytes](const QString &free) {
+        m_findingName = false;
+        m_dialog->setProposal(free);
+        const std::optional<QString> path = m_dialog->choose(platform::FileDialog::Save);
+        if (!path)
+            return;
+        m_files->write(*path, bytes, [this, path = *path](const auto &result) {
+            if (!result.ok)
+                platform::showWarning(this, windowTitle(),
+                                      QStringLiteral("无法保存表情“%1”:%2")
+                                          .arg(QDir::toNativeSeparators(path), result.error));
+        });
+    });
+}
+
+} // namespace exporting

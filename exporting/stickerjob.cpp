@@ -1,0 +1,64 @@
+#include "exporting/stickerjob.h"
+
+#include "platform/workerthreads.h"
+
+#include <QMetaObject>
+
+namespace exporting {
+
+StickerJob::StickerJob(QObject *parent)
+    : QObject(parent)
+    , m_workers(new platform::WorkerThreads("export", this))
+{
+}
+
+StickerJob::~StickerJob()
+{
+    cancel();
+    // Joins the search before this object goes: its progress calls name this object.
+    delete m_workers;
+}
+
+void StickerJob::cancel()
+{
+    if (m_cancelled)
+        *m_cancelled = true;
+    ++m_number;
+    m_running = false;
+}
+
+void StickerJob::start(const QByteArray &picture, const std::optional<document::Caption> &caption,
+                       const sticker::Target &target, sticker::LongAnimation longAnimation)
+{
+    cancel();
+    m_cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_running = true;
+    const int number = m_number;
+    const auto cancelled = m_cancelled;
+    m_workers->startReturning([this, number, cancelled, picture, caption, target,
+                               longAnimation]() -> std::function<void()> {
+        const sticker::StickerFrames frames
+            = sticker::StickerFrames::decode(picture, cancelled.get());
+        const auto report = [this, number](int done, int planned) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, number, done, planned] {
+                    if (number == m_number)
+                        emit progress(done, planned);
+                },
+                Qt::QueuedConnection);
+        };
+        const sticker::Sticker made = sticker::StickerSearch(target, caption, longAnimation)
+                                          .run(frames, *cancelled, report);
+        if (*cancelled)
+            return {};
+        return [this, number, made] {
+            if (number != m_number)
+                return;
+            m_running = false;
+            emit finished(made);
+        };
+    });
+}
+
+} // namespace exporting

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "document/history.h"
+#include "sticker/stickersearch.h"
+
+#include <QObject>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace platform {
+class WorkerThreads;
+}
+
+namespace exporting {
+
+// Makes one sticker at a time on a worker: the picture decoded, painted and searched under the
+// target's limit. Starting another, or cancel(), stops the one running; what a stopped search
+// would have said never comes.
+class StickerJob : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StickerJob(QObject *parent = nullptr);
+    // Stops the search and waits for its thread.
+    ~StickerJob() override;
+
+    void start(const QByteArray &picture, const std::optional<document::Caption> &caption,
+               const sticker::Target &target, sticker::LongAnimation longAnimation);
+    void cancel();
+    bool isRunning() const { return m_running; }
+
+signals:
+    void progress(int done, int planned);
+    // Also when nothing fits: then sticker.ok is false.
+    void finished(const sticker::Sticker &sticker);
+
+private:
+    platform::WorkerThreads *m_workers;
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
+    int m_number = 0;
+    bool m_running = false;
+};
+
+} // namespace exporting

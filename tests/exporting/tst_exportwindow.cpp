@@ -1,0 +1,201 @@
+#include "caption/balloonpainter.h"
+#include "composite/fidelity.h"
+#include "composite/framelayout.h"
+#include "exporting/exportwindow.h"
+#include "platform/clipboard.h"
+#include "platform/fileio.h"
+#include "support/editorfixture.h"
+#include "support/files.h"
+#include "support/pictures.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int ReadyMs = 120000; // a search under ASan on a busy machine
+
+// A dark photograph-like picture, larger than the box, with no colour near the balloon's.
+QImage photograph()
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 400, 300);
+    sky.setColorAt(0, QColor(20, 60, 110));
+    sky.setColorAt(1, QColor(90, 30, 60));
+    painter.fillRect(image.rect(), sky);
+    painter.setBrush(QColor(30, 120, 50));
+    painter.drawEllipse(QPoint(120, 200), 90, 60);
+    return image;
+}
+
+// Where the balloon's fill shows within a rectangle of an image, as the mean of its pixels.
+QPointF balloonCentre(const QImage &image, const QRect &within)
+{
+    QPointF sum;
+    int count = 0;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const QColor fill = caption::BalloonPainter::fillColor();
+            if (qAbs(c.red() - fill.red()) + qAbs(c.green() - fill.green())
+                    + qAbs(c.blue() - fill.blue())
+                < 24) {
+                sum += QPointF(x, y);
+                ++count;
+            }
+        }
+    }
+    return count ? sum / count : QPointF(-1000, -1000);
+}
+
+} // namespace
+
+class tst_ExportWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void matchesTheScreen();
+    void copyDragAndSave();
+    void newTargetStopsSearch();
+
+private:
+    exporting::ExportWindow *openExport(int targetRow);
+
+    std::unique_ptr<EditorFixture> m_editor;
+    QTemporaryDir m_folder;
+    QString m_picture;
+};
+
+void tst_ExportWindow::init()
+{
+    m_editor = std::make_unique<EditorFixture>();
+    QVERIFY(m_editor->waitForExposed());
+    m_picture = m_folder.filePath(QStringLiteral("小猫.png"));
+    QVERIFY(writeBytes(m_picture, encoded(photograph(), "png")));
+    QSignalSpy changed(&m_editor->document(), &document::PictureDocument::pictureChanged);
+    m_editor->window().open(m_picture);
+    QVERIFY2(changed.wait(10000), "the picture imported");
+}
+
+void tst_ExportWindow::cleanup()
+{
+    m_editor.reset();
+}
+
+exporting::ExportWindow *tst_ExportWindow::openExport(int targetRow)
+{
+    QAction *action = nullptr;
+    for (QAction *each : m_editor->window().actions()) {
+        if (each->text() == QStringLiteral("导出表情…"))
+            action = each;
+    }
+    if (!action || !action->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+E"))))
+        return nullptr;
+    action->trigger();
+    auto *window = m_editor->window().findChild<exporting::ExportWindow *>();
+    if (window)
+        window->findChild<QListWidget *>(QStringLiteral("targetList"))->setCurrentRow(targetRow);
+    return window;
+}
+
+// Scaled down to the box, the sticker is what the screen showed.
+void tst_ExportWindow::matchesTheScreen()
+{
+    QVERIFY(m_editor->addCaption());
+    exporting::ExportWindow *window = openExport(int(sticker::targets().size()) - 1); // 原图
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(window->sticker().ok && !window->isSearching(), ReadyMs);
+    QCOMPARE(window->sticker().format, sticker::Format::Png);
+
+    const QImage composite = QImage::fromData(*m_editor->document().composite());
+    const qreal ratio = m_editor->document().shownRatio();
+    const QSize box = m_editor->document().caption()->box;
+    const QRect shown = composite::FrameLayout::fittedRect(QSizeF(400, 300), box);
+    const QRect onScreen((QPointF(shown.topLeft()) * ratio).toPoint(),
+                         (QSizeF(shown.size()) * ratio).toSize());
+    const QImage screen = composite.copy(onScreen).convertToFormat(QImage::Format_RGB32);
+    const QImage made = QImage::fromData(window->sticker().bytes);
+    QCOMPARE(made.size(), QSize(400, 300));
+    const QImage scaled
+        = made.scaled(onScreen.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+              .convertToFormat(QImage::Format_RGB32);
+    const composite::Fidelity fidelity = composite::Fidelity::of(screen, scaled);
+    QVERIFY2(fidelity.meanDifference <= 6.0, qPrintable(QString::number(fidelity.meanDifference)));
+    const QPointF onComposite = balloonCentre(screen, screen.rect()) / ratio;
+    const QPointF onSticker = balloonCentre(scaled, scaled.rect()) / ratio;
+    QVERIFY2(QLineF(onComposite, onSticker).length() <= 2.0,
+             qPrintable(QStringLiteral("%1,%2 against %3,%4")
+                            .arg(onSticker.x())
+                            .arg(onSticker.y())
+                            .arg(onComposite.x())
+                            .arg(onComposite.y())));
+    QVERIFY(window->findChild<QLabel *>(QStringLiteral("facts"))
+                ->text()
+                .startsWith(QStringLiteral("400 × 300 · 1 帧 · ")));
+}
+
+// Copy and a drag offer the file (in the cache folder, named with its format's suffix) and the
+// format's own bytes; a save offers the picture's name and the chat's beside the picture.
+void tst_ExportWindow::copyDragAndSave()
+{
+    exporting::ExportWindow *window = openExport(0); // 微信 / QQ: a still gives a PNG
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->stickerFile().isEmpty(), ReadyMs);
+    const QByteArray bytes = window->sticker().bytes;
+    QVERIFY(window->findChild<QLabel *>(QStringLiteral("facts"))
+                ->text()
+                .contains(QStringLiteral(",上限 500 KB")));
+
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("copyButton")),
+                      Qt::LeftButton);
+    std::unique_ptr<QMimeData> dragged(window->offers());
+    const QList<const QMimeData *> offers { platform::clipboardContents(), dragged.get() };
+    for (const QMimeData *offer : offers) {
+        QVERIFY(offer);
+        QCOMPARE(offer->data(QStringLiteral("image/png")), bytes);
+        QCOMPARE(offer->urls().size(), 1);
+        const QString file = offer->urls().first().toLocalFile();
+        QVERIFY2(file.endsWith(QStringLiteral(".png")), qPrintable(file));
+        QFile copy(file);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), bytes);
+        QCOMPARE(offer->data(QStringLiteral("x-special/gnome-copied-files")),
+                 "copy\n" + offer->urls().first().toEncoded());
+    }
+
+    QString proposed;
+    const QString chosen = m_folder.filePath(QStringLiteral("saved.png"));
+    window->fileDialog()->setChooser([&](platform::FileDialog::Kind) {
+        proposed = window->fileDialog()->proposal();
+        return std::optional<QString>(chosen);
+    });
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("saveButton")),
+                      Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(platform::readWholeFile(chosen), bytes, 10000);
+    QCOMPARE(proposed, m_folder.filePath(QStringLiteral("小猫-微信.png")));
+}
+
+// Another chat chosen while a search runs: only the sticker for the chat chosen last comes.
+void tst_ExportWindow::newTargetStopsSearch()
+{
+    exporting::ExportWindow *window = openExport(2); // Telegram video: a slow encoder
+    QVERIFY(window);
+    QVERIFY(window->isSearching());
+    window->findChild<QListWidget *>(QStringLiteral("targetList"))->setCurrentRow(4); // Discord
+    QSignalSpy ready(window, &exporting::ExportWindow::stickerReady);
+    QVERIFY2(ready.wait(ReadyMs), "a sticker made");
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(window->sticker().format, sticker::Format::Png);
+    QCOMPARE(window->sticker().size, QSize(320, 320));
+}
+
+QTEST_MAIN(tst_ExportWindow)
+#include "tst_exportwindow.moc"
