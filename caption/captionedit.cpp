@@ -27,10 +27,12 @@ CaptionEdit::CaptionEdit(QWidget *parent)
 
 bool CaptionEdit::event(QEvent *event)
 {
-    // Left to the window's own shortcut: copying with nothing selected copies the picture.
+    // Left to the window's own shortcuts: copying with nothing selected copies the picture, and
+    // Ctrl+E, which a text box on X11 takes as the end of the line (End still is), exports.
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->matches(QKeySequence::Copy) && !textCursor().hasSelection()) {
+        if ((key->matches(QKeySequence::Copy) && !textCursor().hasSelection())
+            || key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_E)) {
             event->ignore();
             return true;
         }

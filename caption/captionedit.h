@@ -6,7 +6,7 @@ namespace caption {
 
 // The box the caption is typed into. It edits text as a text box does, emoji shown in colour;
 // Tab moves the focus on. What belongs to the picture passes through: Ctrl+C with no text
-// selected copies the picture, and pasting a picture (with no text) imports it.
+// selected copies the picture, Ctrl+E exports, and pasting a picture (with no text) imports it.
 class CaptionEdit : public QPlainTextEdit
 {
     Q_OBJECT

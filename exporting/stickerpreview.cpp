@@ -29,7 +29,7 @@ StickerPreview::StickerPreview(QWidget *parent)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { showFrame(m_index + 1); });
-    setMinimumSize(160, 160);
+    setMinimumSize(320, 320);
 }
 
 void StickerPreview::setFrames(const sticker::StickerFrames &frames)
