@@ -4,6 +4,7 @@
 #include "captionbench.h"
 #include "platform/fonts.h"
 #include "startupbench.h"
+#include "stickerbench.h"
 
 #include <QApplication>
 #include <QSysInfo>
@@ -27,14 +28,21 @@ void print(const QList<bench::Row> &rows)
 
 } // namespace
 
-// mochan-bench [RUNS] [latency|startup|animation [SOURCE]]: with "latency", only the idle
+// mochan-bench [RUNS] [latency|startup|stickers|animation [SOURCE]]: with "latency", only the idle
 // add-caption latency, for the desktops other than the bare X server; with "startup", only the
-// start-up figures; with "animation", only the animated captions' figures (of the sources whose
-// names hold SOURCE, if given).
+// start-up figures; with "stickers", only the export's stickers (of the sources or chats whose
+// names hold SOURCE, if given); with "animation", only the animated captions' figures (of the
+// sources whose names hold SOURCE, if given).
 int main(int argc, char *argv[])
 {
     const int runs = argc > 1 ? std::max(15, QByteArray(argv[1]).toInt()) : 31;
     const bool latencyOnly = argc > 2 && QByteArray(argv[2]) == "latency";
+    if (argc > 2 && QByteArray(argv[2]) == "stickers") {
+        QApplication app(argc, argv);
+        platform::mapDesignFonts();
+        bench::printStickerTable(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
+        return 0;
+    }
     if (argc > 2 && QByteArray(argv[2]) == "animation") {
         QApplication app(argc, argv);
         platform::mapDesignFonts();

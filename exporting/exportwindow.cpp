@@ -146,6 +146,12 @@ void ExportWindow::showEvent(QShowEvent *event)
         restart();
 }
 
+void ExportWindow::hideEvent(QHideEvent *event)
+{
+    m_job->cancel();
+    QDialog::hideEvent(event);
+}
+
 bool ExportWindow::isSearching() const
 {
     return m_job->isRunning();
@@ -228,6 +234,15 @@ void ExportWindow::showFacts()
             + (made.limit > 0 ? QStringLiteral(",上限 %1").arg(kilobytes(made.limit))
                               : QStringLiteral(",不限大小"));
     QString text = parts.join(QStringLiteral(" · "));
+    QStringList done;
+    if (made.firstFrameOnly)
+        done << QStringLiteral("动画只取第一帧");
+    if (made.scale < 1.0)
+        done << QStringLiteral("缩小到 %1%").arg(qRound(made.scale * 100));
+    if (made.minFrameMs > 0)
+        done << QStringLiteral("帧率降到每秒 %1 帧").arg(1000 / made.minFrameMs);
+    if (!done.isEmpty())
+        text += QStringLiteral("(%1)").arg(done.join(QStringLiteral(",")));
     if (made.tooLong) {
         text += m_long->currentIndex() == 0
             ? QStringLiteral("(原长 %1,已加快到 %2)")

@@ -53,6 +53,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // A closed window makes nothing.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void restart();

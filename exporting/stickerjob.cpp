@@ -38,7 +38,9 @@ void StickerJob::start(const QByteArray &picture, const std::optional<document::
     m_workers->startReturning([this, number, cancelled, picture, caption, target,
                                longAnimation]() -> std::function<void()> {
         const sticker::StickerFrames frames
-            = sticker::StickerFrames::decode(picture, cancelled.get());
+            = sticker::StickerFrames::decode(picture, cancelled.get(), [target](QSize own) {
+                  return target.pictureRectFor(own).size();
+              });
         const auto report = [this, number](int done, int planned) {
             QMetaObject::invokeMethod(
                 this,

@@ -23,10 +23,11 @@ QByteArray writePng(const QImage &image)
     return writer.write(image) ? file : QByteArray();
 }
 
-// Animations are dithered lightly: dither that moves from frame to frame costs bytes everywhere.
+// Animations are not dithered: measured on a moving gradient and a panning photograph, dither
+// that changes from frame to frame made every file larger (up to three times) and less faithful.
 float ditheringFor(const StickerFrames &frames)
 {
-    return frames.isAnimated() ? 0.5f : 1.0f;
+    return frames.isAnimated() ? 0.0f : 1.0f;
 }
 
 } // namespace

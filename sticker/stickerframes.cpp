@@ -8,18 +8,23 @@
 
 namespace sticker {
 
-StickerFrames StickerFrames::decode(const QByteArray &encoded, const std::atomic<bool> *cancelled)
+StickerFrames StickerFrames::decode(const QByteArray &encoded, const std::atomic<bool> *cancelled,
+                                    const std::function<QSize(QSize own)> &fitWithin)
 {
     StickerFrames frames;
     composite::AnimationReader reader(encoded);
     if (!reader.isWithinBounds())
         return frames;
     frames.loopCount = reader.loopCount();
+    frames.ownSize = reader.canvasSize();
+    const QSize bound = fitWithin && frames.ownSize.isValid() ? fitWithin(frames.ownSize) : QSize();
     const bool animated = reader.isAnimation();
     int delay = 0;
     for (QImage image = reader.next(&delay); !image.isNull(); image = reader.next(&delay)) {
         if (cancelled && *cancelled)
             return {};
+        if (bound.isValid() && (image.width() > bound.width() || image.height() > bound.height()))
+            image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         frames.images << image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         // Browsers and chat programs show a frame of 10 ms or less for 100 ms, as the editor
         // plays it.

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <atomic>
+#include <functional>
 
 namespace sticker {
 
@@ -12,10 +13,13 @@ struct StickerFrames
     QList<QImage> images;
     QList<int> delays; // milliseconds
     int loopCount = -1; // -1 forever, 0 once, else the count
+    QSize ownSize; // the picture's own, which the images may have been made smaller than
 
     // Every frame of an encoded picture, composed, as the picture box plays it; empty if it
-    // does not decode or cancelled turns true.
-    static StickerFrames decode(const QByteArray &encoded, const std::atomic<bool> *cancelled);
+    // does not decode or cancelled turns true. Frames larger than fitWithin (if given) are
+    // scaled down to fit it as they are read: a long animation is held at the size it is sent at.
+    static StickerFrames decode(const QByteArray &encoded, const std::atomic<bool> *cancelled,
+                                const std::function<QSize(QSize own)> &fitWithin = {});
 
     bool isAnimated() const { return images.size() > 1; }
     int totalMs() const;

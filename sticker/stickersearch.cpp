@@ -48,33 +48,38 @@ StickerSearch::StickerSearch(const Target &target, const std::optional<document:
 {
 }
 
+StickerFrames StickerSearch::asPlayed(const StickerFrames &picture) const
+{
+    StickerFrames timed = picture;
+    if (m_target.stillOnly && timed.isAnimated()) {
+        timed.images.resize(1);
+        timed.delays = { 0 };
+    }
+    if (!timed.isAnimated())
+        return timed;
+    if (m_target.maxMs > 0 && timed.totalMs() > m_target.maxMs) {
+        timed = m_long == LongAnimation::SpeedUp ? timed.spedUpTo(m_target.maxMs)
+                                                 : timed.firstMs(m_target.maxMs);
+    }
+    const int fastest = m_target.maxFps > 0 ? (1000 + m_target.maxFps - 1) / m_target.maxFps : 0;
+    return timed.atMostEvery(std::max(fastest, m_target.minFrameMs));
+}
+
 Sticker StickerSearch::run(const StickerFrames &picture, const std::atomic<bool> &cancelled,
                            const Progress &progress) const
 {
     Sticker sticker;
     if (picture.images.isEmpty())
         return sticker;
-    StickerFrames timed = picture;
-    if (m_target.stillOnly && timed.isAnimated()) {
-        timed.images.resize(1);
-        timed.delays = { 0 };
-    }
+    const StickerFrames timed = asPlayed(picture);
     const bool animated = timed.isAnimated();
     sticker.format = m_target.formatFor(animated);
     sticker.limit = m_target.limitFor(animated);
-    sticker.sourceMs = animated ? timed.totalMs() : 0;
-    if (animated && m_target.maxMs > 0 && sticker.sourceMs > m_target.maxMs) {
-        sticker.tooLong = true;
-        timed = m_long == LongAnimation::SpeedUp ? timed.spedUpTo(m_target.maxMs)
-                                                 : timed.firstMs(m_target.maxMs);
-    }
-    if (animated) {
-        const int fastest
-            = m_target.maxFps > 0 ? (1000 + m_target.maxFps - 1) / m_target.maxFps : 0;
-        timed = timed.atMostEvery(std::max(fastest, m_target.minFrameMs));
-    }
+    sticker.sourceMs = animated ? picture.totalMs() : 0;
+    sticker.tooLong = animated && m_target.maxMs > 0 && sticker.sourceMs > m_target.maxMs;
+    sticker.firstFrameOnly = picture.isAnimated() && !animated;
 
-    const QSize size = picture.images.first().size();
+    const QSize size = picture.ownSize.isValid() ? picture.ownSize : picture.images.first().size();
     const StickerPainter painter(m_target, size, m_caption);
     const QList<double> scales = scalesDownTo(m_target.minScaleFor(size));
     const QList<int> frameTimes = frameTimesUpTo(timed);
@@ -133,6 +138,8 @@ Sticker StickerSearch::run(const StickerFrames &picture, const std::atomic<bool>
             sticker.ok = true;
             sticker.bytes = best;
             sticker.size = frames.images.first().size();
+            sticker.scale = scales[s];
+            sticker.minFrameMs = frameTimes[f];
             sticker.frameCount = int(frames.images.size());
             sticker.durationMs = animated ? frames.totalMs() : 0;
             // What the file shows, where Qt reads it back; else what went into it.

@@ -33,7 +33,10 @@ struct Sticker
     int durationMs = 0; // 0 for a still
     qint64 limit = 0; // 0: none
     bool tooLong = false; // the picture plays longer than the target allows
+    bool firstFrameOnly = false; // an animation made into a still
     int sourceMs = 0; // how long the picture plays
+    double scale = 1.0; // of the target's full size, where the size gave way
+    int minFrameMs = 0; // where the frame rate gave way: no frame shows shorter
     QList<Attempt> attempts;
     StickerFrames shown; // what the file shows, for the preview
 };
@@ -48,6 +51,11 @@ public:
 
     StickerSearch(const Target &target, const std::optional<document::Caption> &caption,
                   LongAnimation longAnimation);
+
+    // The picture as the target plays it, before size or frame rate give way: an animation's
+    // first frame for a still target, an animation too long sped up or cut, frames too short
+    // for the target joined to the next.
+    StickerFrames asPlayed(const StickerFrames &picture) const;
 
     // done attempts of at most planned so far.
     using Progress = std::function<void(int done, int planned)>;

@@ -189,7 +189,10 @@ QByteArray writeApng(const StickerFrames &frames, const std::atomic<bool> &cance
     Muxing muxing;
     if (!muxing.open("apng", "apng", AV_PIX_FMT_RGBA, frames.images.first().size(),
                      [](AVCodecContext *codec) {
-                         codec->compression_level = 9;
+                         // Within a few per cent of the strongest settings and several times
+                         // faster: the search encodes more than once. Each row takes the
+                         // filter that suits it (flat cartoons none, photographs Paeth).
+                         codec->compression_level = 7;
                          av_opt_set(codec->priv_data, "pred", "mixed", 0);
                      }))
         return {};

@@ -4,7 +4,7 @@
 #include "sticker/stickerencoder.h"
 #include "sticker/stickersearch.h"
 #include "support/colours.h"
-#include "support/videoframes.h"
+#include "support/stickerfile.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -61,38 +61,6 @@ StickerFrames noise(int frames, int delayMs)
         animation.delays << delayMs;
     }
     return animation;
-}
-
-struct Decoded
-{
-    QList<QImage> images;
-    QList<int> durations; // of each frame, in ms
-    QString format;
-};
-
-// The file read back as a chat would read it: Qt for GIF, PNG and WebP, FFmpeg for the rest.
-Decoded decode(const QByteArray &file, Format format)
-{
-    Decoded decoded;
-    if (format == Format::WebM || format == Format::Apng) {
-        const VideoFrames video = VideoFrames::decode(file);
-        decoded.format = video.container + QLatin1Char('/') + video.codec;
-        decoded.images = video.images;
-        for (const qint64 ms : video.durationsMs)
-            decoded.durations << int(ms);
-        return decoded;
-    }
-    QBuffer buffer;
-    buffer.setData(file);
-    QImageReader reader(&buffer);
-    decoded.format = QString::fromLatin1(reader.format());
-    for (QImage image = reader.read(); !image.isNull(); image = reader.read()) {
-        decoded.images << image.convertToFormat(QImage::Format_RGBA8888);
-        decoded.durations << reader.nextImageDelay();
-        if (!reader.supportsAnimation() || reader.imageCount() <= 1)
-            break;
-    }
-    return decoded;
 }
 
 // Where the balloon's fill shows on the sticker: just inside its body's left edge, halfway down.
@@ -156,7 +124,7 @@ void tst_StickerSearch::everyTarget()
     const bool moves = animated && !rules.stillOnly;
     QCOMPARE(made.format, rules.formatFor(moves));
 
-    const Decoded file = decode(made.bytes, made.format);
+    const DecodedSticker file = DecodedSticker::of(made.bytes, made.format);
     const QHash<Format, QString> formats { { Format::Gif, "gif" },
                                            { Format::Png, "png" },
                                            { Format::WebP, "webp" },
@@ -198,13 +166,29 @@ void tst_StickerSearch::everyTarget()
         for (const QPoint corner : { QPoint(0, 0), QPoint(size.width() - 1, size.height() - 1) })
             QVERIFY2(qAlpha(frame.pixel(corner)) == 0, "the corners are clear");
     }
+    if (moves) {
+        // The disc moves on and leaves nothing behind.
+        QRect onSticker = rules.pictureRectFor(picture.images.first().size());
+        if (rules.canvas != Target::Canvas::Square)
+            onSticker = QRect(QPoint(0, 0), size);
+        const QPoint start = onSticker.topLeft()
+            + QPoint(40 * onSticker.width() / 240, 90 * onSticker.height() / 180);
+        const QColor disc(40, 90, 220);
+        QVERIFY(near(file.images.first().pixelColor(start), disc, 40));
+        QVERIFY2(!near(file.images.last().pixelColor(start), disc, 40),
+                 qPrintable(file.images.last().pixelColor(start).name()));
+    }
+    // The balloon shows where the screen had it, on every frame.
     const QPoint fill = balloonFillOn(rules, picture.images.first().size(), size);
-    const QColor shown = file.images.first().pixelColor(fill);
-    QVERIFY2(near(shown, caption::BalloonPainter::fillColor(), 40) && shown.alpha() == 255,
-             qPrintable(QStringLiteral("balloon at %1,%2 is %3")
-                            .arg(fill.x())
-                            .arg(fill.y())
-                            .arg(shown.name(QColor::HexArgb))));
+    for (qsizetype i = 0; i < file.images.size(); ++i) {
+        const QColor shown = file.images[i].pixelColor(fill);
+        QVERIFY2(near(shown, caption::BalloonPainter::fillColor(), 40) && shown.alpha() == 255,
+                 qPrintable(QStringLiteral("frame %1: balloon at %2,%3 is %4")
+                                .arg(i)
+                                .arg(fill.x())
+                                .arg(fill.y())
+                                .arg(shown.name(QColor::HexArgb))));
+    }
 }
 
 // Noise that no setting can squeeze into a few hundred bytes: nothing is made.
