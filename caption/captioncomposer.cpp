@@ -88,9 +88,11 @@ void CaptionComposer::addCaption(Origin origin)
         // the picture where it fits.
         balloon->popUp(point, text, true, platform::shownOnScreen(m_controls.picture));
     }
+    // The tip on the picture as the screen shows it: a Wayland compositor's window manager may
+    // have moved the window without Qt learning where to, and the pop-up is placed on the screen.
+    const QPoint tip = point - platform::shownOnScreen(m_controls.picture).topLeft();
     const document::PictureDocument::Ticket ticket = m_document->beginCaption(
-        { text, balloon->shownPlacement().value(), m_controls.picture->mapFromGlobal(point),
-          m_controls.picture->size() });
+        { text, balloon->shownPlacement().value(), tip, m_controls.picture->size() });
     // Capture only once the screen shows the uncovered picture with the balloon fully drawn;
     // a picture decoded on a worker first shows its frame.
     pictures::PictureBox *picture = m_controls.picture;

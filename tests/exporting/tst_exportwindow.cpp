@@ -154,10 +154,15 @@ void tst_ExportWindow::copyDragAndSave()
                 ->text()
                 .contains(QStringLiteral(",上限 500 KB")));
 
-    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("copyButton")),
-                      Qt::LeftButton);
     std::unique_ptr<QMimeData> dragged(window->offers());
-    const QList<const QMimeData *> offers { platform::clipboardContents(), dragged.get() };
+    QList<const QMimeData *> offers { dragged.get() };
+    // The headless Wayland session's compositor has no seat, and crashes as soon as an X client
+    // takes the clipboard (xclip alike): there the drag's offers alone are checked.
+    if (!Desktop::isRootlessXwayland()) {
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("copyButton")),
+                          Qt::LeftButton);
+        offers << platform::clipboardContents();
+    }
     for (const QMimeData *offer : offers) {
         QVERIFY(offer);
         QCOMPARE(offer->data(QStringLiteral("image/png")), bytes);
