@@ -16,7 +16,9 @@ QByteArray writeWebP(const StickerFrames &frames, int quality, const std::atomic
         return {};
     // WebP counts plays after the first; 0 is forever.
     options.anim_params.loop_count = frames.loopCount < 0 ? 0 : std::max(1, frames.loopCount);
-    options.minimize_size = 1;
+    // Off: measured on the benchmark's animations it left lossy files byte for byte the same and
+    // shrank a lossless one by 0.8 %, at twice the time of a search.
+    options.minimize_size = 0;
     std::unique_ptr<WebPAnimEncoder, decltype(&WebPAnimEncoderDelete)> encoder(
         WebPAnimEncoderNew(size.width(), size.height(), &options), WebPAnimEncoderDelete);
     WebPConfig config;
