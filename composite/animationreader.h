@@ -33,8 +33,12 @@ public:
     // Whether it is an animated PNG, whose frames are not read: it shows as its first frame.
     bool isUnreadAnimation() const;
 
+    // How long a frame of this delay shows: browsers show a GIF frame of no delay, or of 10 ms,
+    // for 100 ms; chat programs do too, and so does the editor.
+    static constexpr int shownMs(int delayMs) { return delayMs > 10 ? delayMs : 100; }
+
     // The next frame, or a null image after the last one that decodes (a cut-off file ends
-    // early). delayMs is how long it shows.
+    // early). delayMs is the delay the file gives it.
     QImage next(int *delayMs);
 
 private:

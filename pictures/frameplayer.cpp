@@ -13,12 +13,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Browsers show a GIF frame of no delay, or of 10 ms, for 100 ms; chat programs do too.
-std::chrono::milliseconds shownFor(int delayMs)
-{
-    return std::chrono::milliseconds(delayMs > 10 ? delayMs : 100);
-}
-
 } // namespace
 
 // What one playback's thread shares with the player; it outlives the player when the thread is
@@ -78,7 +72,8 @@ struct FramePlayer::Playback
                 QImage frame = reader.next(&delayMs);
                 if (frame.isNull())
                     break;
-                const Clock::time_point due = Clock::now() + shownFor(delayMs);
+                const Clock::time_point due = Clock::now()
+                    + std::chrono::milliseconds(composite::AnimationReader::shownMs(delayMs));
                 const QImage prepared = layout.prepared(frame);
                 const QRect shownRect = layout.shownRect(frame.size());
                 frame = QImage();

@@ -26,9 +26,7 @@ StickerFrames StickerFrames::decode(const QByteArray &encoded, const std::atomic
         if (bound.isValid() && (image.width() > bound.width() || image.height() > bound.height()))
             image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         frames.images << image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        // Browsers and chat programs show a frame of 10 ms or less for 100 ms, as the editor
-        // plays it.
-        frames.delays << (animated ? (delay > 10 ? delay : 100) : 0);
+        frames.delays << (animated ? composite::AnimationReader::shownMs(delay) : 0);
         if (!animated)
             break;
     }
