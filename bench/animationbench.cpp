@@ -3,9 +3,9 @@
 #include "benchsources.h"
 #include "caption/captioncomposer.h"
 #include "composite/animatedcomposite.h"
-#include "composite/animationreader.h"
-#include "composite/fidelity.h"
-#include "composite/gifencoder.h"
+#include "codec/animationreader.h"
+#include "codec/fidelity.h"
+#include "codec/gifencoder.h"
 #include "document/picturedocument.h"
 #include "pictures/picturebox.h"
 #include "pictures/picturetransfer.h"
@@ -57,7 +57,7 @@ QStringList ffmpegArguments(const QString &folder, const QString &filter, const 
              out };
 }
 
-struct Fidelity
+struct codec::Fidelity
 {
     double psnr = 99;
     double minPsnr = 99;
@@ -68,10 +68,10 @@ struct Fidelity
 // in time (an optimiser may merge frames that are alike into one shown longer): the PSNR of all
 // frames together (their mean squared error), the worst frame's, and the largest mean
 // difference.
-Fidelity fidelityOf(const QByteArray &gif, const QList<QImage> &frames, const QRegion &outside)
+codec::Fidelity fidelityOf(const QByteArray &gif, const QList<QImage> &frames, const QRegion &outside)
 {
-    Fidelity result;
-    composite::AnimationReader reader(gif);
+    codec::Fidelity result;
+    codec::AnimationReader reader(gif);
     double squares = 0;
     QImage shown;
     int shownUntilMs = 0;
@@ -84,7 +84,7 @@ Fidelity fidelityOf(const QByteArray &gif, const QList<QImage> &frames, const QR
                 return { 0, 0, 255 };
             shownUntilMs += std::max(delayMs, 10);
         }
-        const auto f = composite::Fidelity::of(frames[i], shown, outside);
+        const auto f = codec::Fidelity::of(frames[i], shown, outside);
         result.minPsnr = std::min(result.minPsnr, f.psnr);
         result.maxMeanDifference = std::max(result.maxMeanDifference, f.meanDifference);
         squares += 255.0 * 255.0 / std::pow(10.0, f.psnr / 10);
@@ -158,7 +158,7 @@ public:
         const composite::AnimatedComposite::Box box
             = caption::CaptionComposer::animationOf(m_picture, m_scene);
         QList<QImage> frames;
-        composite::AnimationReader reader(m_picture->picture());
+        codec::AnimationReader reader(m_picture->picture());
         for (QImage frame = reader.next(nullptr); !frame.isNull(); frame = reader.next(nullptr))
             frames << box.composed(frame, m_captured);
         *balloon = m_captured.foreground;
@@ -266,7 +266,7 @@ void printAnimationTables(int runs, const QString &filter)
 
         // The same frames through the encoder alone, for its time.
         const qint64 start = monotonicNs();
-        composite::GifEncoder encoder(composed.first().size(), -1, balloon);
+        codec::GifEncoder encoder(composed.first().size(), -1, balloon);
         for (const QImage &frame : composed)
             encoder.addToPalette(frame);
         for (const QImage &frame : composed)
@@ -293,9 +293,9 @@ void printAnimationTables(int runs, const QString &filter)
             = runMs("gifsicle", { "-O3", "--colors", "256", perFrame, "-o", gifsicleOut });
 
         const QByteArray ffmpegGif = fileBytes(ffmpegOut), gifsicleGif = fileBytes(gifsicleOut);
-        const Fidelity f = fidelityOf(ours, composed, outside);
-        const Fidelity ff = fidelityOf(ffmpegGif, composed, outside);
-        const Fidelity gs = fidelityOf(gifsicleGif, composed, outside);
+        const codec::Fidelity f = fidelityOf(ours, composed, outside);
+        const codec::Fidelity ff = fidelityOf(ffmpegGif, composed, outside);
+        const codec::Fidelity gs = fidelityOf(gifsicleGif, composed, outside);
         QStringList beaten;
         if (ffmpegGif.size() < ours.size() && ff.psnr >= f.psnr)
             beaten << QStringLiteral("FFmpeg");

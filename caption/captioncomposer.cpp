@@ -1,7 +1,7 @@
 #include "caption/captioncomposer.h"
 
 #include "caption/balloontip.h"
-#include "composite/animationreader.h"
+#include "codec/animationreader.h"
 #include "composite/compositejob.h"
 #include "document/picturedocument.h"
 #include "pictures/picturebox.h"
@@ -49,8 +49,8 @@ CaptionComposer::CaptionComposer(const Controls &controls, document::PictureDocu
             window, title,
             QStringLiteral(
                 "这个动画太长或太大(超过%1帧或%2亿像素),合成图只取了屏幕上显示的这一帧。")
-                .arg(composite::AnimationReader::MaxFrames)
-                .arg(composite::AnimationReader::MaxTotalPixels / 100'000'000));
+                .arg(codec::AnimationReader::MaxFrames)
+                .arg(codec::AnimationReader::MaxTotalPixels / 100'000'000));
     });
 }
 

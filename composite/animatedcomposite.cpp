@@ -1,7 +1,7 @@
 #include "composite/animatedcomposite.h"
 
-#include "composite/animationreader.h"
-#include "composite/gifencoder.h"
+#include "codec/animationreader.h"
+#include "codec/gifencoder.h"
 
 #include <QPainter>
 
@@ -18,7 +18,7 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
 {
     if (captured.image.isNull())
         return Outcome::Failed;
-    AnimationReader probe(m_box.encoded);
+    codec::AnimationReader probe(m_box.encoded);
     if (!probe.isAnimation())
         return Outcome::NotAnimated;
     if (!probe.isWithinBounds())
@@ -26,21 +26,21 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
 
     // Composed frames are held for the second pass up to a bound; beyond it they are decoded
     // and composed again rather than held.
-    GifEncoder encoder(captured.image.size(), probe.loopCount(), captured.foreground);
+    codec::GifEncoder encoder(captured.image.size(), probe.loopCount(), captured.foreground);
     QList<QImage> held;
     QList<int> delaysMs;
     qint64 heldBytes = 0;
     qint64 decodedPixels = 0;
     bool holding = true;
     {
-        AnimationReader reader(m_box.encoded);
+        codec::AnimationReader reader(m_box.encoded);
         int delayMs = 0;
         for (QImage frame = reader.next(&delayMs); !frame.isNull(); frame = reader.next(&delayMs)) {
             if (m_cancelled())
                 return Outcome::Cancelled;
             // What is really decoded counts, whatever the header said.
             decodedPixels += qint64(frame.width()) * frame.height();
-            if (decodedPixels > AnimationReader::MaxTotalPixels)
+            if (decodedPixels > codec::AnimationReader::MaxTotalPixels)
                 return Outcome::TooBig;
             QImage image = m_box.composed(frame, captured);
             encoder.addToPalette(image);
@@ -57,7 +57,7 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
     // A cut-off file whose second frame does not decode is a still picture.
     if (delaysMs.size() < 2)
         return Outcome::NotAnimated;
-    AnimationReader reader(m_box.encoded);
+    codec::AnimationReader reader(m_box.encoded);
     for (qsizetype i = 0; i < delaysMs.size(); ++i) {
         const QImage frame = holding ? held[i] : m_box.composed(reader.next(nullptr), captured);
         if (holding)

@@ -1,5 +1,6 @@
 #include "exporting/stickerjob.h"
 
+#include "codec/animationreader.h"
 #include "platform/workerthreads.h"
 
 #include <QMetaObject>
@@ -37,10 +38,7 @@ void StickerJob::start(const QByteArray &picture, const std::optional<document::
     const auto cancelled = m_cancelled;
     m_workers->startReturning([this, number, cancelled, picture, caption, target,
                                longAnimation]() -> std::function<void()> {
-        const sticker::StickerFrames frames
-            = sticker::StickerFrames::decode(picture, cancelled.get(), [target](QSize own) {
-                  return target.pictureRectFor(own).size();
-              });
+        const codec::FrameStream frames = codec::AnimationReader::stream(picture, cancelled.get());
         const auto report = [this, number](int done, int planned) {
             QMetaObject::invokeMethod(
                 this,

@@ -32,7 +32,7 @@ StickerPreview::StickerPreview(QWidget *parent)
     setMinimumSize(320, 320);
 }
 
-void StickerPreview::setFrames(const sticker::StickerFrames &frames)
+void StickerPreview::setFrames(const codec::HeldFrames &frames)
 {
     m_frames.clear();
     for (const QImage &image : frames.images)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sticker/stickerframes.h"
+#include "codec/framestream.h"
 
 #include <QPixmap>
 #include <QTimer>
@@ -19,7 +19,7 @@ class StickerPreview : public QWidget
 public:
     explicit StickerPreview(QWidget *parent = nullptr);
 
-    void setFrames(const sticker::StickerFrames &frames);
+    void setFrames(const codec::HeldFrames &frames);
     void clear();
     int frameShown() const { return m_index; }
 

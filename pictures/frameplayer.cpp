@@ -1,6 +1,6 @@
 #include "pictures/frameplayer.h"
 
-#include "composite/animationreader.h"
+#include "codec/animationreader.h"
 #include "platform/workerthreads.h"
 
 #include <chrono>
@@ -59,11 +59,11 @@ struct FramePlayer::Playback
     static void run(const std::shared_ptr<Playback> &self, const QByteArray &encoded,
                     const composite::FrameLayout &layout)
     {
-        composite::AnimationReader probe(encoded);
+        codec::AnimationReader probe(encoded);
         const bool animated = probe.isAnimation();
         const int loopCount = animated ? probe.loopCount() : 0;
         for (int played = 0;; ++played) {
-            composite::AnimationReader reader(encoded);
+            codec::AnimationReader reader(encoded);
             int frames = 0;
             int delayMs = 0;
             for (;;) {
@@ -73,7 +73,7 @@ struct FramePlayer::Playback
                 if (frame.isNull())
                     break;
                 const Clock::time_point due = Clock::now()
-                    + std::chrono::milliseconds(composite::AnimationReader::shownMs(delayMs));
+                    + std::chrono::milliseconds(codec::AnimationReader::shownMs(delayMs));
                 const QImage prepared = layout.prepared(frame);
                 const QRect shownRect = layout.shownRect(frame.size());
                 frame = QImage();

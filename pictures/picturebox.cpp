@@ -1,6 +1,6 @@
 #include "pictures/picturebox.h"
 
-#include "composite/encodedformat.h"
+#include "codec/encodedformat.h"
 #include "composite/framelayout.h"
 #include "pictures/frameplayer.h"
 
@@ -17,7 +17,7 @@ namespace {
 // hold an animation are never decoded here.
 QImage decodedHere(const QByteArray &encoded)
 {
-    const QByteArray format = composite::encodedFormat(encoded);
+    const QByteArray format = codec::encodedFormat(encoded);
     if (format != "bmp" && format != "jpeg" && format != "png")
         return {};
     QBuffer buffer;

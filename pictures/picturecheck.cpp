@@ -1,7 +1,7 @@
 #include "pictures/picturecheck.h"
 
-#include "composite/animationreader.h"
-#include "composite/encodedformat.h"
+#include "codec/animationreader.h"
+#include "codec/encodedformat.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -22,7 +22,7 @@ bool isWholeJpeg(const QByteArray &encoded)
 PictureCheck PictureCheck::of(const QByteArray &encoded)
 {
     PictureCheck check;
-    composite::AnimationReader animation(encoded);
+    codec::AnimationReader animation(encoded);
     check.canvas = animation.canvasSize();
     if (animation.isAnimation()
         && qint64(check.canvas.width()) * check.canvas.height() > MaxAnimationCanvasPixels) {
@@ -31,7 +31,7 @@ PictureCheck PictureCheck::of(const QByteArray &encoded)
     }
     QBuffer buffer;
     buffer.setData(encoded);
-    const QByteArray format = composite::encodedFormat(encoded);
+    const QByteArray format = codec::encodedFormat(encoded);
     QImageReader reader(&buffer, format);
     if (reader.read().isNull())
         return check;

@@ -1,6 +1,6 @@
 #include "pictures/pictureformat.h"
 
-#include "composite/encodedformat.h"
+#include "codec/encodedformat.h"
 
 namespace pictures {
 
@@ -37,7 +37,7 @@ QStringList PictureFormat::patternsOfAll()
 std::optional<PictureFormat> PictureFormat::of(const QByteArray &encoded)
 {
     const QString type
-        = QStringLiteral("image/") + QString::fromLatin1(composite::encodedFormat(encoded));
+        = QStringLiteral("image/") + QString::fromLatin1(codec::encodedFormat(encoded));
     for (const PictureFormat &format : all())
         if (format.mimeType == type)
             return format;

@@ -1,6 +1,6 @@
 #include "pictures/picturetransfer.h"
 
-#include "composite/animationreader.h"
+#include "codec/animationreader.h"
 #include "document/picturedocument.h"
 #include "pictures/picturecheck.h"
 #include "pictures/pictureformat.h"
@@ -109,7 +109,7 @@ void PictureTransfer::copyPicture()
     m_checks->startReturning([this, bytes, type]() -> std::function<void()> {
         const QImage image = QImage::fromData(bytes);
         const bool animated = type == QStringLiteral("image/gif")
-            && composite::AnimationReader(bytes).isAnimation();
+            && codec::AnimationReader(bytes).isAnimation();
         return [this, bytes, type, image, animated] {
             if (!animated) {
                 platform::putPictureOnClipboard(image, bytes, type);
@@ -225,7 +225,7 @@ void PictureTransfer::importChecked(const QByteArray &bytes, const QString &from
             }
             m_importedPath = path;
             m_document->importPicture(bytes);
-            if (composite::AnimationReader(bytes).isUnreadAnimation())
+            if (codec::AnimationReader(bytes).isUnreadAnimation())
                 platform::showInformation(
                     m_window, m_dialog->title(),
                     QStringLiteral("这是一个动画 PNG:本程序只显示和使用它的第一帧。"));

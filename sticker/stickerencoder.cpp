@@ -1,13 +1,13 @@
 #include "sticker/stickerencoder.h"
 
-#include "sticker/colourreducer.h"
-#include "sticker/gifwriter.h"
-#include "sticker/videowriter.h"
-#include "sticker/webpwriter.h"
+#include "codec/colourreducer.h"
+#include "codec/gifwriter.h"
+#include "codec/writermodule.h"
 
 #include <QBuffer>
 #include <QImageWriter>
 #include <cmath>
+#include <memory>
 
 namespace sticker {
 
@@ -25,9 +25,37 @@ QByteArray writePng(const QImage &image)
 
 // Animations are not dithered: measured on a moving gradient and a panning photograph, dither
 // that changes from frame to frame made every file larger (up to three times) and less faithful.
-float ditheringFor(const StickerFrames &frames)
+float ditheringFor(const codec::FrameStream &frames)
 {
     return frames.isAnimated() ? 0.0f : 1.0f;
+}
+
+// A still in fewer colours is written indexed: the smallest PNG.
+QImage inColours(const QImage &image, int colours, const std::atomic<bool> &cancelled)
+{
+    codec::ColourReducer reducer(colours, 1.0f, false);
+    return reducer.learn(codec::FrameStream::of({ image }, { 0 }), cancelled)
+        ? reducer.reduce(image)
+        : QImage();
+}
+
+// The frames in fewer colours, as RGBA, one at a time: the palette is learnt in a pass of its
+// own before the first frame is given.
+codec::FrameStream inColours(const codec::FrameStream &frames, int colours,
+                             const std::atomic<bool> &cancelled)
+{
+    auto reducer = std::make_shared<codec::ColourReducer>(colours, ditheringFor(frames), false);
+    if (!reducer->learn(frames, cancelled))
+        return {};
+    codec::FrameStream fewer = frames;
+    fewer.pass = [frames, reducer](const codec::FrameStream::Take &take) {
+        return frames.pass([&](int index, const QImage &frame) {
+            const QImage reduced = reducer->reduce(frame);
+            return !reduced.isNull()
+                && take(index, reduced.convertToFormat(QImage::Format_RGBA8888));
+        });
+    };
+    return fewer;
 }
 
 } // namespace
@@ -42,35 +70,38 @@ int StickerEncoder::floorQuality(Format format)
     return format == Format::WebP || format == Format::WebM ? 30 : 25;
 }
 
-QByteArray StickerEncoder::encode(Format format, const StickerFrames &frames, int quality,
+QByteArray StickerEncoder::encode(Format format, const codec::FrameStream &frames, int quality,
                                   const std::atomic<bool> &cancelled)
 {
-    if (frames.images.isEmpty())
+    if (frames.isEmpty())
+        return {};
+    if (format == Format::Gif)
+        return codec::writeGif(frames, coloursAt(quality), ditheringFor(frames), cancelled);
+    if (format == Format::Png) {
+        const QImage still = frames.first();
+        return writePng(quality < 100 ? inColours(still, coloursAt(quality), cancelled) : still);
+    }
+    const codec::FrameStream fewer = quality < 100 && format == Format::Apng
+        ? inColours(frames, coloursAt(quality), cancelled)
+        : frames;
+    if (fewer.isEmpty())
+        return {};
+    const codec::ModuleWriters *module = codec::WriterModule::writers();
+    if (!module)
         return {};
     switch (format) {
-    case Format::Gif:
-        return writeGif(frames, coloursAt(quality), ditheringFor(frames), cancelled);
     case Format::WebP:
-        return writeWebP(frames, quality, cancelled);
+        return module->webp(frames, quality, cancelled);
     case Format::WebM:
-        return writeWebM(frames, int(std::lround(4 + (100 - quality) * 0.59)), cancelled);
-    case Format::Png:
+        return module->webm(frames, int(std::lround(4 + (100 - quality) * 0.59)), cancelled);
     case Format::Apng:
+        // Some phones play only an RGBA animated PNG.
+        return module->apng(fewer, cancelled);
+    case Format::Gif:
+    case Format::Png:
         break;
     }
-    StickerFrames fewer = frames;
-    if (quality < 100) {
-        fewer.images = ColourReducer(coloursAt(quality), ditheringFor(frames), false)
-                           .reduce(frames.images, cancelled);
-        if (fewer.images.isEmpty())
-            return {};
-    }
-    if (format == Format::Png)
-        return writePng(fewer.images.first());
-    // Some phones play only an RGBA animated PNG.
-    for (QImage &image : fewer.images)
-        image = image.convertToFormat(QImage::Format_RGBA8888);
-    return writeApng(fewer, cancelled);
+    return {};
 }
 
 } // namespace sticker

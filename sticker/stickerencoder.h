@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sticker/stickerframes.h"
+#include "codec/framestream.h"
 #include "sticker/stickertarget.h"
 
 #include <QByteArray>
@@ -17,7 +17,7 @@ public:
     // Below this the search makes the picture smaller instead.
     static int floorQuality(Format format);
 
-    static QByteArray encode(Format format, const StickerFrames &frames, int quality,
+    static QByteArray encode(Format format, const codec::FrameStream &frames, int quality,
                              const std::atomic<bool> &cancelled);
     // The colours a palette keeps at a quality: 256 at 100, halved every 25 below.
     static int coloursAt(int quality);

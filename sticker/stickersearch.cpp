@@ -1,7 +1,8 @@
 #include "sticker/stickersearch.h"
 
+#include "codec/animationreader.h"
+#include "sticker/paintedframes.h"
 #include "sticker/stickerencoder.h"
-#include "sticker/stickerpainter.h"
 
 #include <QBuffer>
 #include <cmath>
@@ -26,13 +27,13 @@ QList<double> scalesDownTo(double lowest)
 }
 
 // The shortest frame times the search goes up through: as given first, 10 frames a second last.
-QList<int> frameTimesUpTo(const StickerFrames &frames)
+QList<int> frameTimesUpTo(const FrameTiming &frames)
 {
     QList<int> times { 0 };
     if (!frames.isAnimated())
         return times;
     for (const int ms : { 50, 67, 1000 / StickerSearch::LowestFps }) {
-        if (frames.atMostEvery(ms).images.size() < frames.atMostEvery(times.last()).images.size())
+        if (frames.atMostEvery(ms).count() < frames.atMostEvery(times.last()).count())
             times << ms;
     }
     return times;
@@ -48,13 +49,11 @@ StickerSearch::StickerSearch(const Target &target, const std::optional<document:
 {
 }
 
-StickerFrames StickerSearch::asPlayed(const StickerFrames &picture) const
+FrameTiming StickerSearch::asPlayed(const codec::FrameStream &picture) const
 {
-    StickerFrames timed = picture;
-    if (m_target.stillOnly && timed.isAnimated()) {
-        timed.images.resize(1);
-        timed.delays = { 0 };
-    }
+    FrameTiming timed = FrameTiming::of(picture.delays);
+    if (m_target.stillOnly && timed.isAnimated())
+        timed = timed.firstOnly();
     if (!timed.isAnimated())
         return timed;
     if (m_target.maxMs > 0 && timed.totalMs() > m_target.maxMs) {
@@ -65,13 +64,13 @@ StickerFrames StickerSearch::asPlayed(const StickerFrames &picture) const
     return timed.atMostEvery(std::max(fastest, m_target.minFrameMs));
 }
 
-Sticker StickerSearch::run(const StickerFrames &picture, const std::atomic<bool> &cancelled,
-                           const Progress &progress) const
+Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<bool> &cancelled,
+                           const Progress &progress, qint64 maxHeldBytes) const
 {
     Sticker sticker;
-    if (picture.images.isEmpty())
+    if (picture.isEmpty())
         return sticker;
-    const StickerFrames timed = asPlayed(picture);
+    const FrameTiming timed = asPlayed(picture);
     const bool animated = timed.isAnimated();
     sticker.format = m_target.formatFor(animated);
     sticker.limit = m_target.limitFor(animated);
@@ -79,31 +78,19 @@ Sticker StickerSearch::run(const StickerFrames &picture, const std::atomic<bool>
     sticker.tooLong = animated && m_target.maxMs > 0 && sticker.sourceMs > m_target.maxMs;
     sticker.firstFrameOnly = picture.isAnimated() && !animated;
 
-    const QSize size = picture.ownSize.isValid() ? picture.ownSize : picture.images.first().size();
-    const StickerPainter painter(m_target, size, m_caption);
-    const QList<double> scales = scalesDownTo(m_target.minScaleFor(size));
+    const StickerPainter painter(m_target, picture.size, m_caption);
+    const PaintedFrames painted(picture, painter, cancelled,
+                                maxHeldBytes < 0 ? PaintedFrames::MaxHeldBytes : maxHeldBytes);
+    const QList<double> scales = scalesDownTo(m_target.minScaleFor(picture.size));
     const QList<int> frameTimes = frameTimesUpTo(timed);
     const int planned = int(scales.size() * frameTimes.size()) * AttemptsPerSetting;
-    std::map<double, StickerFrames> painted;
-    const auto paintedAt = [&](double scale) -> const StickerFrames & {
-        auto found = painted.find(scale);
-        if (found == painted.end()) {
-            StickerFrames frames = timed;
-            for (QImage &image : frames.images) {
-                if (cancelled)
-                    break;
-                image = painter.paint(image, scale);
-            }
-            found = painted.emplace(scale, std::move(frames)).first;
-        }
-        return found->second;
-    };
 
     for (qsizetype f = 0; f < frameTimes.size(); ++f) {
         for (qsizetype s = 0; s < scales.size(); ++s) {
             if (cancelled)
                 return {};
-            const StickerFrames frames = paintedAt(scales[s]).atMostEvery(frameTimes[f]);
+            const FrameTiming timing = timed.atMostEvery(frameTimes[f]);
+            const codec::FrameStream frames = painted.at(timing, scales[s]);
             const auto tryAt = [&](int quality) {
                 QByteArray bytes
                     = StickerEncoder::encode(sticker.format, frames, quality, cancelled);
@@ -137,17 +124,17 @@ Sticker StickerSearch::run(const StickerFrames &picture, const std::atomic<bool>
                 return {};
             sticker.ok = true;
             sticker.bytes = best;
-            sticker.size = frames.images.first().size();
+            sticker.size = frames.size;
             sticker.scale = scales[s];
             sticker.minFrameMs = frameTimes[f];
-            sticker.frameCount = int(frames.images.size());
+            sticker.frameCount = frames.count();
             sticker.durationMs = animated ? frames.totalMs() : 0;
             // What the file shows, where Qt reads it back; else what went into it.
             const bool readable = sticker.format == Format::Gif || sticker.format == Format::WebP
                 || sticker.format == Format::Png;
-            sticker.shown = readable ? StickerFrames::decode(best, &cancelled) : frames;
-            if (sticker.shown.images.isEmpty())
-                sticker.shown = frames;
+            const codec::FrameStream file
+                = readable ? codec::AnimationReader::stream(best, &cancelled) : frames;
+            sticker.shown = (file.isEmpty() ? frames : file).held(PreviewSize, MaxPreviewBytes);
             return sticker;
         }
     }

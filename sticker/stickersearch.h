@@ -1,7 +1,8 @@
 #pragma once
 
 #include "document/history.h"
-#include "sticker/stickerframes.h"
+#include "codec/framestream.h"
+#include "sticker/frametiming.h"
 #include "sticker/stickertarget.h"
 
 #include <QByteArray>
@@ -38,7 +39,7 @@ struct Sticker
     double scale = 1.0; // of the target's full size, where the size gave way
     int minFrameMs = 0; // where the frame rate gave way: no frame shows shorter
     QList<Attempt> attempts;
-    StickerFrames shown; // what the file shows, for the preview
+    codec::HeldFrames shown; // what the file shows, made small enough for the preview
 };
 
 // Finds, for one target, the best sticker under the target's limit: the encoder's quality and
@@ -52,15 +53,21 @@ public:
     StickerSearch(const Target &target, const std::optional<document::Caption> &caption,
                   LongAnimation longAnimation);
 
+    // What the preview holds at most: its frames fit its widget, all of them in this.
+    static constexpr QSize PreviewSize { 512, 512 };
+    static constexpr qint64 MaxPreviewBytes = 48 * 1024 * 1024;
+
     // The picture as the target plays it, before size or frame rate give way: an animation's
     // first frame for a still target, an animation too long sped up or cut, frames too short
     // for the target joined to the next.
-    StickerFrames asPlayed(const StickerFrames &picture) const;
+    FrameTiming asPlayed(const codec::FrameStream &picture) const;
 
     // done attempts of at most planned so far.
     using Progress = std::function<void(int done, int planned)>;
-    Sticker run(const StickerFrames &picture, const std::atomic<bool> &cancelled,
-                const Progress &progress = {}) const;
+    // The picture's passes are made on this thread, as often as the search needs; painted frames
+    // are held within maxHeldBytes, made afresh beyond it.
+    Sticker run(const codec::FrameStream &picture, const std::atomic<bool> &cancelled,
+                const Progress &progress = {}, qint64 maxHeldBytes = -1) const;
 
 private:
     Target m_target;

@@ -1,9 +1,9 @@
 #include "caption/balloontip.h"
 #include "caption/captioncomposer.h"
-#include "composite/animationreader.h"
-#include "composite/fidelity.h"
+#include "codec/animationreader.h"
+#include "codec/fidelity.h"
 #include "composite/framelayout.h"
-#include "composite/gifencoder.h"
+#include "codec/gifencoder.h"
 #include "pictures/picturebox.h"
 #include "pictures/picturetransfer.h"
 #include "platform/screencapture.h"
@@ -24,7 +24,7 @@
 #include <QTest>
 
 using caption::CaptionComposer;
-using composite::GifEncoder;
+using codec::GifEncoder;
 using pictures::PictureBox;
 
 namespace {
@@ -80,7 +80,7 @@ QByteArray gifOf(const Animation &animation)
 Animation decoded(const QByteArray &bytes)
 {
     Animation animation;
-    composite::AnimationReader reader(bytes);
+    codec::AnimationReader reader(bytes);
     animation.loopCount = reader.loopCount();
     int delay = 0;
     for (QImage frame = reader.next(&delay); !frame.isNull(); frame = reader.next(&delay)) {
@@ -214,8 +214,8 @@ void tst_AnimatedCaption::captionOnEveryFrame()
                 for (int x = rect.left(); x <= rect.right(); ++x)
                     QVERIFY2(made.frames[i].pixel(x, y) == made.frames[0].pixel(x, y),
                              qPrintable(QStringLiteral("frame %1 at %2,%3").arg(i).arg(x).arg(y)));
-        const composite::Fidelity fidelity
-            = composite::Fidelity::of(expected[i], made.frames[i], outside);
+        const codec::Fidelity fidelity
+            = codec::Fidelity::of(expected[i], made.frames[i], outside);
         QVERIFY2(fidelity.psnr >= 40 && fidelity.meanDifference <= 2,
                  qPrintable(QStringLiteral("frame %1: %2 dB, %3")
                                 .arg(i)
@@ -321,7 +321,7 @@ void tst_AnimatedCaption::closingStopsEncode()
 void tst_AnimatedCaption::tooBigAnimation_data()
 {
     QTest::addColumn<QByteArray>("gif");
-    const int frames = composite::AnimationReader::MaxFrames + 1;
+    const int frames = codec::AnimationReader::MaxFrames + 1;
     QTest::newRow("too many frames")
         << gifOf(movingSquare({ 24, 24 }, frames, QList<int>(frames, 20), -1));
 }

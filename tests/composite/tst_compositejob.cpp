@@ -1,7 +1,7 @@
 #include "composite/animatedcomposite.h"
-#include "composite/animationreader.h"
+#include "codec/animationreader.h"
 #include "composite/compositejob.h"
-#include "composite/gifencoder.h"
+#include "codec/gifencoder.h"
 
 #include <QTest>
 
@@ -37,7 +37,7 @@ const QColor Balloon(255, 255, 225);
 
 QList<QImage> reread(const QByteArray &gif)
 {
-    composite::AnimationReader reader(gif);
+    codec::AnimationReader reader(gif);
     QList<QImage> frames;
     for (QImage frame = reader.next(nullptr); !frame.isNull(); frame = reader.next(nullptr))
         frames << frame.convertToFormat(QImage::Format_RGB32);
@@ -48,7 +48,7 @@ QList<QImage> reread(const QByteArray &gif)
 
 void tst_CompositeJob::initTestCase()
 {
-    composite::GifEncoder encoder({ 40, 30 }, -1);
+    codec::GifEncoder encoder({ 40, 30 }, -1);
     QList<QImage> frames;
     for (int i = 0; i < Frames; ++i) {
         QImage frame(40, 30, QImage::Format_RGB32);
@@ -59,7 +59,7 @@ void tst_CompositeJob::initTestCase()
     for (const QImage &frame : frames)
         QVERIFY(encoder.write(frame, 100));
     m_animation = encoder.finish();
-    QVERIFY(composite::AnimationReader(m_animation).isAnimation());
+    QVERIFY(codec::AnimationReader(m_animation).isAnimation());
 
     // The screen showed the first frame with a balloon over the box's top left corner.
     m_captured.foreground = QRegion(0, 0, 20, 12);
@@ -96,7 +96,7 @@ void tst_CompositeJob::animationIsGif()
     QVERIFY(made.bytes.startsWith("GIF89a"));
     const QList<QImage> frames = reread(made.bytes);
     QCOMPARE(frames.size(), Frames);
-    composite::AnimationReader source(m_animation);
+    codec::AnimationReader source(m_animation);
     for (const QImage &frame : frames) {
         const QImage painted = box()
                                    .layout.painted(source.next(nullptr), Background, {})

@@ -1,5 +1,5 @@
 #include "caption/balloonpainter.h"
-#include "composite/fidelity.h"
+#include "codec/fidelity.h"
 #include "composite/framelayout.h"
 #include "exporting/exportwindow.h"
 #include "platform/clipboard.h"
@@ -127,7 +127,7 @@ void tst_ExportWindow::matchesTheScreen()
     const QImage scaled
         = made.scaled(onScreen.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
               .convertToFormat(QImage::Format_RGB32);
-    const composite::Fidelity fidelity = composite::Fidelity::of(screen, scaled);
+    const codec::Fidelity fidelity = codec::Fidelity::of(screen, scaled);
     QVERIFY2(fidelity.meanDifference <= 6.0, qPrintable(QString::number(fidelity.meanDifference)));
     const QPointF onComposite = balloonCentre(screen, screen.rect()) / ratio;
     const QPointF onSticker = balloonCentre(scaled, scaled.rect()) / ratio;

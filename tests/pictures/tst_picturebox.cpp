@@ -1,5 +1,5 @@
 #include "composite/framelayout.h"
-#include "composite/gifencoder.h"
+#include "codec/gifencoder.h"
 #include "pictures/picturebox.h"
 #include "pictures/picturecheck.h"
 #include "support/colours.h"
@@ -104,7 +104,7 @@ void tst_PictureBox::largeAnimationPlaysAside()
 {
     // Frames of the whole canvas in four colours at random: slow to decode.
     constexpr QSize canvas(2048, 2048);
-    composite::GifEncoder encoder(canvas, -1);
+    codec::GifEncoder encoder(canvas, -1);
     QList<QImage> frames;
     QRandomGenerator random(5);
     for (int i = 0; i < 2; ++i) {

@@ -1,5 +1,5 @@
 #include "caption/captioncomposer.h"
-#include "composite/gifencoder.h"
+#include "codec/gifencoder.h"
 #include "pictures/picturebox.h"
 #include "pictures/picturetransfer.h"
 #include "platform/filedialog.h"
@@ -53,7 +53,7 @@ QByteArray hugeClaimPng()
 // canvas for a player to hold.
 QByteArray hugeCanvasGif()
 {
-    composite::GifEncoder encoder({ 24, 24 }, -1);
+    codec::GifEncoder encoder({ 24, 24 }, -1);
     QList<QImage> frames;
     for (const QColor colour : { QColor(Qt::red), QColor(Qt::blue) }) {
         QImage frame(24, 24, QImage::Format_RGB32);

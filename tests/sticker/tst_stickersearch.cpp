@@ -24,9 +24,9 @@ const document::Caption aCaption { QStringLiteral("你好,贴纸"),
                                    QPoint(250, 150), Box };
 
 // A disc that moves over a band, on a clear background: the corners stay clear.
-StickerFrames movingDisc(int frames, int delayMs)
+codec::HeldFrames movingDisc(int frames, int delayMs)
 {
-    StickerFrames animation;
+    codec::HeldFrames animation;
     for (int i = 0; i < frames; ++i) {
         QImage image(240, 180, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
@@ -44,9 +44,9 @@ StickerFrames movingDisc(int frames, int delayMs)
 }
 
 // Grey noise on every frame: as hard to compress as a picture gets.
-StickerFrames noise(int frames, int delayMs)
+codec::HeldFrames noise(int frames, int delayMs)
 {
-    StickerFrames animation;
+    codec::HeldFrames animation;
     QRandomGenerator random(7);
     for (int i = 0; i < frames; ++i) {
         QImage image(200, 150, QImage::Format_ARGB32_Premultiplied);
@@ -61,6 +61,11 @@ StickerFrames noise(int frames, int delayMs)
         animation.delays << delayMs;
     }
     return animation;
+}
+
+codec::FrameStream streamOf(const codec::HeldFrames &frames)
+{
+    return codec::FrameStream::of(frames.images, frames.delays);
 }
 
 // Where the balloon's fill shows on the sticker: just inside its body's left edge, halfway down.
@@ -114,10 +119,10 @@ void tst_StickerSearch::everyTarget()
     QFETCH(bool, animated);
     const Target &rules = targets()[target];
     // Four seconds: longer than some chats allow, so those speed it up.
-    const StickerFrames picture = animated ? movingDisc(40, 100) : movingDisc(1, 0);
+    const codec::HeldFrames picture = animated ? movingDisc(40, 100) : movingDisc(1, 0);
     const std::atomic<bool> cancelled = false;
-    const Sticker made
-        = StickerSearch(rules, aCaption, LongAnimation::SpeedUp).run(picture, cancelled);
+    const Sticker made = StickerSearch(rules, aCaption, LongAnimation::SpeedUp)
+                             .run(streamOf(picture), cancelled);
     QVERIFY(made.ok);
     QVERIFY2(made.limit == 0 || made.bytes.size() <= made.limit,
              qPrintable(QStringLiteral("%1 bytes").arg(made.bytes.size())));
@@ -198,7 +203,7 @@ void tst_StickerSearch::budgetNotMet()
     tiny.maxBytes = 300;
     const std::atomic<bool> cancelled = false;
     const Sticker made
-        = StickerSearch(tiny, aCaption, LongAnimation::SpeedUp).run(noise(20, 50), cancelled);
+        = StickerSearch(tiny, aCaption, LongAnimation::SpeedUp).run(streamOf(noise(20, 50)), cancelled);
     QVERIFY(!made.ok);
     QVERIFY(made.bytes.isEmpty());
     QVERIFY(!made.attempts.isEmpty());
@@ -213,8 +218,8 @@ void tst_StickerSearch::givesWayInOrder()
     Target small = targets().first();
     small.maxBytes = 90'000;
     const std::atomic<bool> cancelled = false;
-    const Sticker made
-        = StickerSearch(small, {}, LongAnimation::SpeedUp).run(noise(30, 50), cancelled);
+    const Sticker made = StickerSearch(small, {}, LongAnimation::SpeedUp)
+                             .run(streamOf(noise(30, 50)), cancelled);
     QVERIFY(made.ok);
     QVERIFY(made.bytes.size() <= small.maxBytes);
     const QList<Attempt> &tried = made.attempts;

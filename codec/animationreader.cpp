@@ -1,8 +1,8 @@
-#include "composite/animationreader.h"
+#include "codec/animationreader.h"
 
-#include "composite/encodedformat.h"
+#include "codec/encodedformat.h"
 
-namespace composite {
+namespace codec {
 
 AnimationReader::AnimationReader(const QByteArray &encoded)
 {
@@ -82,4 +82,63 @@ QImage AnimationReader::next(int *delayMs)
     return frame;
 }
 
-} // namespace composite
+namespace {
+
+// Reads up to count frames; false if cancelled, if what decodes passes the bounds, or if take
+// says stop. A file cut off early ends the frames.
+bool readFrames(const QByteArray &encoded, const std::atomic<bool> *cancelled, int count,
+                const std::function<bool(int index, const QImage &frame, int delayMs)> &take)
+{
+    AnimationReader reader(encoded);
+    qint64 pixels = 0;
+    int delay = 0;
+    for (int index = 0; index < count; ++index) {
+        if (cancelled && *cancelled)
+            return false;
+        const QImage frame = reader.next(&delay);
+        if (frame.isNull())
+            break;
+        pixels += qint64(frame.width()) * frame.height();
+        if (pixels > AnimationReader::MaxTotalPixels || !take(index, frame, delay))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FrameStream AnimationReader::stream(const QByteArray &encoded, const std::atomic<bool> *cancelled)
+{
+    FrameStream frames;
+    AnimationReader probe(encoded);
+    if (!probe.isWithinBounds())
+        return frames;
+    const bool animated = probe.isAnimation();
+    QList<int> delays;
+    QSize size;
+    const bool read = readFrames(encoded, cancelled, animated ? MaxFrames + 1 : 1,
+                                 [&](int, const QImage &frame, int delayMs) {
+                                     size = size.expandedTo(frame.size());
+                                     delays << (animated ? shownMs(delayMs) : 0);
+                                     return delays.size() <= MaxFrames;
+                                 });
+    if (!read || delays.isEmpty())
+        return frames;
+    frames.size = size;
+    frames.delays = delays;
+    frames.loopCount = animated ? probe.loopCount() : 0;
+    // Every pass gives the frames the first one counted.
+    const int count = int(delays.size());
+    frames.pass = [encoded, cancelled, count](const FrameStream::Take &take) {
+        int given = 0;
+        const bool read = readFrames(encoded, cancelled, count,
+                                     [&](int index, const QImage &frame, int) {
+                                         ++given;
+                                         return take(index, frame);
+                                     });
+        return read && given == count;
+    };
+    return frames;
+}
+
+} // namespace codec

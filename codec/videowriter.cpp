@@ -1,4 +1,4 @@
-#include "sticker/videowriter.h"
+#include "codec/videowriter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -11,7 +11,7 @@ extern "C" {
 #include <map>
 #include <memory>
 
-namespace sticker {
+namespace codec {
 
 namespace {
 
@@ -146,15 +146,18 @@ struct Muxing
         }
     }
 
-    QByteArray write(const StickerFrames &frames, const std::atomic<bool> &cancelled)
+    QByteArray write(const FrameStream &frames, const std::atomic<bool> &cancelled)
     {
         qint64 pts = 0;
-        for (qsizetype i = 0; i < frames.images.size(); ++i) {
-            if (cancelled || !encode(&frames.images[i], pts, frames.delays[i]))
-                return {};
-            pts += std::max(1, frames.delays[i]);
-        }
-        if (!encode(nullptr, 0, 0) || av_write_trailer(format) < 0)
+        const bool passed = frames.pass([&](int index, const QImage &image) {
+            const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+            if (cancelled || rgba.size() != frames.size
+                || !encode(&rgba, pts, frames.delays[index]))
+                return false;
+            pts += std::max(1, frames.delays[index]);
+            return true;
+        });
+        if (!passed || !encode(nullptr, 0, 0) || av_write_trailer(format) < 0)
             return {};
         avio_flush(format->pb);
         return file.bytes;
@@ -163,13 +166,13 @@ struct Muxing
 
 } // namespace
 
-QByteArray writeWebM(const StickerFrames &frames, int crf, const std::atomic<bool> &cancelled)
+QByteArray writeWebM(const FrameStream &frames, int crf, const std::atomic<bool> &cancelled)
 {
-    if (frames.images.isEmpty())
+    if (frames.isEmpty())
         return {};
     Muxing muxing;
     const bool opened = muxing.open("webm", "libvpx-vp9", AV_PIX_FMT_YUVA420P,
-                                    frames.images.first().size(), [crf](AVCodecContext *codec) {
+                                    frames.size, [crf](AVCodecContext *codec) {
                                         codec->bit_rate = 0; // constant quality
                                         av_opt_set_int(codec->priv_data, "crf", crf, 0);
                                         av_opt_set(codec->priv_data, "deadline", "good", 0);
@@ -182,12 +185,12 @@ QByteArray writeWebM(const StickerFrames &frames, int crf, const std::atomic<boo
     return muxing.write(frames, cancelled);
 }
 
-QByteArray writeApng(const StickerFrames &frames, const std::atomic<bool> &cancelled)
+QByteArray writeApng(const FrameStream &frames, const std::atomic<bool> &cancelled)
 {
-    if (frames.images.isEmpty())
+    if (frames.isEmpty())
         return {};
     Muxing muxing;
-    if (!muxing.open("apng", "apng", AV_PIX_FMT_RGBA, frames.images.first().size(),
+    if (!muxing.open("apng", "apng", AV_PIX_FMT_RGBA, frames.size,
                      [](AVCodecContext *codec) {
                          // Within a few per cent of the strongest settings and several times
                          // faster: the search encodes more than once. Each row takes the
@@ -204,4 +207,4 @@ QByteArray writeApng(const StickerFrames &frames, const std::atomic<bool> &cance
     return ok ? muxing.write(frames, cancelled) : QByteArray();
 }
 
-} // namespace sticker
+} // namespace codec

@@ -1,6 +1,6 @@
-#include "composite/encodedformat.h"
+#include "codec/encodedformat.h"
 
-namespace composite {
+namespace codec {
 
 QByteArray encodedFormat(const QByteArray &encoded)
 {
@@ -17,4 +17,4 @@ QByteArray encodedFormat(const QByteArray &encoded)
     return {};
 }
 
-} // namespace composite
+} // namespace codec

@@ -1,10 +1,10 @@
-#include "composite/gifpalette.h"
+#include "codec/gifpalette.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-namespace composite {
+namespace codec {
 
 void GifPalette::add(QRgb colour)
 {
@@ -199,4 +199,4 @@ Fidelity GifPalette::fidelity(const QImage &image, const std::vector<uint8_t> &i
     return sum.result();
 }
 
-} // namespace composite
+} // namespace codec

@@ -4,7 +4,7 @@
 #include <QRegion>
 #include <cstdlib>
 
-namespace composite {
+namespace codec {
 
 // How closely one picture shows another, over the red, green and blue of each pixel: the peak
 // signal-to-noise ratio (99 dB where they are the same) and the mean absolute difference.
@@ -37,4 +37,4 @@ struct Fidelity
     static Fidelity of(const QImage &a, const QImage &b, const QRegion &where = {});
 };
 
-} // namespace composite
+} // namespace codec

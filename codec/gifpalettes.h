@@ -1,6 +1,6 @@
 #pragma once
 
-#include "composite/gifpalette.h"
+#include "codec/gifpalette.h"
 
 #include <QImage>
 #include <QRegion>
@@ -12,7 +12,7 @@ struct liq_histogram;
 struct liq_image;
 struct liq_result;
 
-namespace composite {
+namespace codec {
 
 // Chooses the palettes of an animated GIF's frames, in two passes over them. Frames keep their
 // exact colours wherever a palette holds them all: one palette shared by every frame when it
@@ -73,4 +73,4 @@ private:
     int m_sinceSharedTried = 0;
 };
 
-} // namespace composite
+} // namespace codec

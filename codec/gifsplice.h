@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
-namespace composite {
+namespace codec {
 
 // Of GIF files that show the same frames, with the same header, delays and disposal, frame for
 // frame the same picture (each frame may be written differently: other pixels left transparent,
@@ -11,4 +11,4 @@ namespace composite {
 // structure differs, the smallest file whole.
 QByteArray smallerFrames(const QList<QByteArray> &gifs);
 
-} // namespace composite
+} // namespace codec

@@ -1,7 +1,7 @@
-#include "composite/gifencoder.h"
+#include "codec/gifencoder.h"
 
-#include "composite/gifpalettes.h"
-#include "composite/gifsplice.h"
+#include "codec/gifpalettes.h"
+#include "codec/gifsplice.h"
 
 #include <cgif.h>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace composite {
+namespace codec {
 
 namespace {
 
@@ -279,4 +279,4 @@ QByteArray GifEncoder::finish()
         { d->writers[Sparse].bytes, d->writers[Dense].bytes, d->writers[Runs].bytes });
 }
 
-} // namespace composite
+} // namespace codec

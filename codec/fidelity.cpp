@@ -1,8 +1,8 @@
-#include "composite/fidelity.h"
+#include "codec/fidelity.h"
 
 #include <cmath>
 
-namespace composite {
+namespace codec {
 
 Fidelity Fidelity::Sum::result() const
 {
@@ -30,4 +30,4 @@ Fidelity Fidelity::of(const QImage &a, const QImage &b, const QRegion &where)
     return sum.result();
 }
 
-} // namespace composite
+} // namespace codec

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "composite/fidelity.h"
+#include "codec/fidelity.h"
 
 #include <QHash>
 #include <QImage>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace composite {
+namespace codec {
 
 // A GIF colour table: at most 256 colours, each with its index, and frames mapped to it.
 class GifPalette
@@ -63,4 +63,4 @@ private:
     QHash<QRgb, uint8_t> m_index;
 };
 
-} // namespace composite
+} // namespace codec

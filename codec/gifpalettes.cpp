@@ -1,8 +1,8 @@
-#include "composite/gifpalettes.h"
+#include "codec/gifpalettes.h"
 
 #include <libimagequant.h>
 
-namespace composite {
+namespace codec {
 
 namespace {
 
@@ -185,4 +185,4 @@ bool GifPalettes::quantize(const QImage &frame, std::vector<uint8_t> &indices, G
     return done;
 }
 
-} // namespace composite
+} // namespace codec

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "codec/framestream.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <atomic>
 #include <functional>
 
-namespace composite {
+namespace codec {
 
 // Reads the frames of an animation one at a time, fully composed, with their delays, so that
 // a long one never has to be held whole. Plain images only: safe on any thread.
@@ -37,6 +40,12 @@ public:
     // for 100 ms; chat programs do too, and so does the editor.
     static constexpr int shownMs(int delayMs) { return delayMs > 10 ? delayMs : 100; }
 
+    // Every frame of a picture, composed, as the picture box plays it, decoded afresh on each
+    // pass (a still is one frame); empty if it does not decode, lies beyond the bounds above
+    // (counted as frames really decode, whatever the header said) or cancelled turns true. The
+    // first pass is made here, for the frames' delays.
+    static FrameStream stream(const QByteArray &encoded, const std::atomic<bool> *cancelled);
+
     // The next frame, or a null image after the last one that decodes (a cut-off file ends
     // early). delayMs is the delay the file gives it.
     QImage next(int *delayMs);
@@ -46,4 +55,4 @@ private:
     QImageReader m_reader;
 };
 
-} // namespace composite
+} // namespace codec

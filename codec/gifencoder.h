@@ -5,7 +5,7 @@
 #include <QRegion>
 #include <memory>
 
-namespace composite {
+namespace codec {
 
 // Writes an animated GIF of same-sized opaque frames, in two passes over them: the first learns
 // their colours, the second maps each frame to a palette (see GifPalettes) and writes it.
@@ -42,4 +42,4 @@ private:
     std::unique_ptr<Private> d;
 };
 
-} // namespace composite
+} // namespace codec

@@ -1,16 +1,16 @@
-#include "sticker/webpwriter.h"
+#include "codec/webpwriter.h"
 
 #include <memory>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
-namespace sticker {
+namespace codec {
 
-QByteArray writeWebP(const StickerFrames &frames, int quality, const std::atomic<bool> &cancelled)
+QByteArray writeWebP(const FrameStream &frames, int quality, const std::atomic<bool> &cancelled)
 {
-    if (frames.images.isEmpty())
+    if (frames.isEmpty())
         return {};
-    const QSize size = frames.images.first().size();
+    const QSize size = frames.size;
     WebPAnimEncoderOptions options;
     if (!WebPAnimEncoderOptionsInit(&options))
         return {};
@@ -29,13 +29,11 @@ QByteArray writeWebP(const StickerFrames &frames, int quality, const std::atomic
     config.method = 4;
     config.alpha_quality = 100;
     int timestamp = 0;
-    for (qsizetype i = 0; i < frames.images.size(); ++i) {
-        if (cancelled)
-            return {};
-        const QImage &image = frames.images[i];
+    const bool passed = frames.pass([&](int index, const QImage &frame) {
+        const QImage image = frame.convertToFormat(QImage::Format_RGBA8888);
         WebPPicture picture;
-        if (!WebPPictureInit(&picture))
-            return {};
+        if (cancelled || image.size() != size || !WebPPictureInit(&picture))
+            return false;
         picture.use_argb = 1;
         picture.width = image.width();
         picture.height = image.height();
@@ -43,13 +41,12 @@ QByteArray writeWebP(const StickerFrames &frames, int quality, const std::atomic
             = WebPPictureImportRGBA(&picture, image.constBits(), int(image.bytesPerLine()))
             && WebPAnimEncoderAdd(encoder.get(), &picture, timestamp, &config);
         WebPPictureFree(&picture);
-        if (!ok)
-            return {};
-        timestamp += frames.delays[i];
-    }
+        timestamp += frames.delays[index];
+        return ok;
+    });
     WebPData data;
     WebPDataInit(&data);
-    if (!WebPAnimEncoderAdd(encoder.get(), nullptr, std::max(timestamp, 1), nullptr)
+    if (!passed || !WebPAnimEncoderAdd(encoder.get(), nullptr, std::max(timestamp, 1), nullptr)
         || !WebPAnimEncoderAssemble(encoder.get(), &data))
         return {};
     const QByteArray file(reinterpret_cast<const char *>(data.bytes), qsizetype(data.size));
@@ -57,4 +54,4 @@ QByteArray writeWebP(const StickerFrames &frames, int quality, const std::atomic
     return file;
 }
 
-} // namespace sticker
+} // namespace codec

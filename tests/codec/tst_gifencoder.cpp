@@ -1,5 +1,5 @@
-#include "composite/fidelity.h"
-#include "composite/gifencoder.h"
+#include "codec/fidelity.h"
+#include "codec/gifencoder.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -8,7 +8,7 @@
 #include <QTest>
 #include <cmath>
 
-using composite::GifEncoder;
+using codec::GifEncoder;
 
 namespace {
 
@@ -98,7 +98,7 @@ QList<QImage> fewTooMany(int frames)
 
 QByteArray encode(const QList<QImage> &frames, int loopCount = -1, QList<int> delaysMs = {})
 {
-    GifEncoder encoder(FrameSize, loopCount);
+    codec::GifEncoder encoder(FrameSize, loopCount);
     for (const QImage &frame : frames)
         encoder.addToPalette(frame);
     for (qsizetype i = 0; i < frames.size(); ++i)
@@ -146,7 +146,7 @@ void tst_GifEncoder::stillAreasStayStill()
     const QList<QImage> written = decode(encode(source));
     QCOMPARE(written.size(), source.size());
     for (int i = 0; i < written.size(); ++i) {
-        const composite::Fidelity fidelity = composite::Fidelity::of(source[i], written[i]);
+        const codec::Fidelity fidelity = codec::Fidelity::of(source[i], written[i]);
         QVERIFY2(fidelity.psnr > 34, qPrintable(QString::number(fidelity.psnr)));
         const QRgb flat = written[i].pixel(0, 0);
         for (int y = 0; y < FlatBand; ++y)
@@ -200,8 +200,8 @@ void tst_GifEncoder::palettes()
     const QList<QImage> written = decode(encode(frames));
     QCOMPARE(written.size(), frames.size());
     for (qsizetype i = 0; i < written.size(); ++i) {
-        const composite::Fidelity fidelity = composite::Fidelity::of(frames[i], written[i]);
-        QVERIFY2(fidelity.psnr >= GifEncoder::MinPsnr,
+        const codec::Fidelity fidelity = codec::Fidelity::of(frames[i], written[i]);
+        QVERIFY2(fidelity.psnr >= codec::GifEncoder::MinPsnr,
                  qPrintable(QStringLiteral("frame %1: %2 dB").arg(i).arg(fidelity.psnr)));
         qint64 exact = 0;
         for (int y = 0; y < FrameSize.height(); ++y)

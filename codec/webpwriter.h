@@ -1,14 +1,14 @@
 #pragma once
 
-#include "sticker/stickerframes.h"
+#include "codec/framestream.h"
 
 #include <QByteArray>
 #include <atomic>
 
-namespace sticker {
+namespace codec {
 
 // A WebP of the frames (RGBA8888), still when there is one: lossless at quality 100, else lossy
 // at that quality, alpha kept whole; empty if cancelled or failed.
-QByteArray writeWebP(const StickerFrames &frames, int quality, const std::atomic<bool> &cancelled);
+QByteArray writeWebP(const FrameStream &frames, int quality, const std::atomic<bool> &cancelled);
 
-} // namespace sticker
+} // namespace codec

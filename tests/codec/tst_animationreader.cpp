@@ -1,15 +1,15 @@
-#include "composite/animationreader.h"
-#include "composite/gifencoder.h"
+#include "codec/animationreader.h"
+#include "codec/gifencoder.h"
 
 #include <QTest>
 
-using composite::AnimationReader;
+using codec::AnimationReader;
 
 namespace {
 
 QByteArray twoFrames(int loopCount)
 {
-    composite::GifEncoder encoder({ 8, 8 }, loopCount);
+    codec::GifEncoder encoder({ 8, 8 }, loopCount);
     QImage frames[2] = { QImage(8, 8, QImage::Format_RGB32), QImage(8, 8, QImage::Format_RGB32) };
     frames[0].fill(Qt::red);
     frames[1].fill(Qt::blue);
@@ -51,7 +51,7 @@ void tst_AnimationReader::loopCount()
 {
     QFETCH(QByteArray, gif);
     QFETCH(int, loops);
-    AnimationReader reader(gif);
+    codec::AnimationReader reader(gif);
     QVERIFY(reader.isAnimation());
     QCOMPARE(reader.loopCount(), loops);
 }
@@ -64,11 +64,11 @@ void tst_AnimationReader::animatedPng()
         return QByteArray("\0\0\0", 3) + char(length) + QByteArray(type, 4)
             + QByteArray(length + 4, '\0');
     };
-    QVERIFY(AnimationReader(signature + chunk("IHDR", 13) + chunk("acTL", 8) + chunk("IDAT", 4))
+    QVERIFY(codec::AnimationReader(signature + chunk("IHDR", 13) + chunk("acTL", 8) + chunk("IDAT", 4))
                 .isUnreadAnimation());
-    QVERIFY(!AnimationReader(signature + chunk("IHDR", 13) + chunk("IDAT", 4) + chunk("acTL", 8))
+    QVERIFY(!codec::AnimationReader(signature + chunk("IHDR", 13) + chunk("IDAT", 4) + chunk("acTL", 8))
                  .isUnreadAnimation());
-    QVERIFY(!AnimationReader(twoFrames(-1)).isUnreadAnimation());
+    QVERIFY(!codec::AnimationReader(twoFrames(-1)).isUnreadAnimation());
 }
 
 QTEST_GUILESS_MAIN(tst_AnimationReader)

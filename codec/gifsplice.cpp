@@ -1,10 +1,10 @@
-#include "composite/gifsplice.h"
+#include "codec/gifsplice.h"
 
 #include <QList>
 #include <algorithm>
 #include <optional>
 
-namespace composite {
+namespace codec {
 
 namespace {
 
@@ -106,4 +106,4 @@ QByteArray smallerFrames(const QList<QByteArray> &gifs)
     return spliced.size() < smallest.size() ? spliced : smallest;
 }
 
-} // namespace composite
+} // namespace codec

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "codec/framestream.h"
+
+#include <QImage>
+#include <atomic>
+#include <memory>
+
+struct liq_attr;
+struct liq_histogram;
+struct liq_result;
+
+namespace codec {
+
+// Maps the frames of a picture to one palette of at most a number of colours (libimagequant),
+// so that a palette format, or a lossless one fed fewer colours, makes a smaller file. Learns
+// the palette in one pass over the frames and maps them one at a time after it, so that no
+// frame needs to be held. Any thread, one at a time.
+class ColourReducer
+{
+public:
+    // With binaryAlpha (GIF) a pixel is either clear or opaque: at most half covered is clear.
+    ColourReducer(int maxColours, float dithering, bool binaryAlpha);
+    ~ColourReducer();
+    ColourReducer(const ColourReducer &) = delete;
+    ColourReducer &operator=(const ColourReducer &) = delete;
+
+    // The palette of every frame; false if cancelled or if the quantizer failed.
+    bool learn(const FrameStream &frames, const std::atomic<bool> &cancelled);
+    // A frame (RGBA8888) as an Indexed8 image of the palette learnt; null if it failed. Its
+    // colour table is the palette as this frame was mapped with it: the quantizer refines its
+    // colours a little with every frame it maps.
+    QImage reduce(const QImage &frame);
+    // The index of the clear colour in an image reduce() made, or -1.
+    static int clearIndex(const QImage &indexed);
+
+private:
+    QImage prepared(const QImage &frame) const;
+
+    int m_maxColours;
+    float m_dithering;
+    bool m_binaryAlpha;
+    liq_attr *m_attr;
+    liq_histogram *m_histogram;
+    liq_result *m_result = nullptr;
+};
+
+} // namespace codec

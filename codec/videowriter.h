@@ -1,0 +1,16 @@
+#pragma once
+
+#include "codec/framestream.h"
+
+#include <QByteArray>
+#include <atomic>
+
+namespace codec {
+
+// Through FFmpeg's libraries. Empty if cancelled or failed.
+// WebM: VP9 (libvpx) with its alpha, no sound; crf from 4 (best) to 63.
+QByteArray writeWebM(const FrameStream &frames, int crf, const std::atomic<bool> &cancelled);
+// Animated PNG of the frames (RGBA8888) in RGBA, as given.
+QByteArray writeApng(const FrameStream &frames, const std::atomic<bool> &cancelled);
+
+} // namespace codec

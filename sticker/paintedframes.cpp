@@ -1,0 +1,81 @@
+#include "sticker/paintedframes.h"
+
+#include <algorithm>
+
+namespace sticker {
+
+PaintedFrames::PaintedFrames(const codec::FrameStream &picture, const StickerPainter &painter,
+                             const std::atomic<bool> &cancelled, qint64 maxHeldBytes)
+    : m_picture(picture)
+    , m_painter(painter)
+    , m_cancelled(cancelled)
+    , m_maxHeldBytes(maxHeldBytes)
+{
+}
+
+codec::FrameStream PaintedFrames::at(const FrameTiming &timing, double scale) const
+{
+    codec::FrameStream frames;
+    if (m_picture.isEmpty() || timing.sources.isEmpty())
+        return frames;
+    frames.size = canvasSize(scale);
+    frames.delays = timing.delays;
+    frames.loopCount = m_picture.loopCount;
+    frames.pass = [this, timing, scale](const codec::FrameStream::Take &take) {
+        return pass(timing, scale, take);
+    };
+    return frames;
+}
+
+// The timing's sources rise, each once: one pass over the picture gives them all in order.
+bool PaintedFrames::pass(const FrameTiming &timing, double scale,
+                         const codec::FrameStream::Take &take) const
+{
+    const QHash<int, QImage> &held = m_held[scale];
+    const bool allHeld = std::all_of(timing.sources.cbegin(), timing.sources.cend(),
+                                     [&held](int source) { return held.contains(source); });
+    int next = 0;
+    if (allHeld) {
+        for (; next < timing.count(); ++next) {
+            if (m_cancelled || !take(next, held.value(timing.sources[next])))
+                return false;
+        }
+        return true;
+    }
+    bool taken = true;
+    m_picture.pass([&](int source, const QImage &frame) {
+        if (source != timing.sources[next])
+            return true;
+        QImage painted = held.value(source);
+        if (painted.isNull()) {
+            painted = m_painter.paint(frame, scale);
+            hold(scale, source, painted);
+        }
+        taken = !m_cancelled && take(next, painted);
+        return taken && ++next < timing.count();
+    });
+    return taken && next == timing.count();
+}
+
+void PaintedFrames::hold(double scale, int source, const QImage &painted) const
+{
+    const qint64 bytes = painted.sizeInBytes();
+    if (m_heldBytes + bytes > m_maxHeldBytes) {
+        // The frames of other scales make room first: the search seldom goes back to them.
+        for (auto it = m_held.begin(); it != m_held.end();) {
+            if (it->first == scale) {
+                ++it;
+                continue;
+            }
+            for (const QImage &image : std::as_const(it->second))
+                m_heldBytes -= image.sizeInBytes();
+            it = m_held.erase(it);
+        }
+    }
+    if (m_heldBytes + bytes > m_maxHeldBytes)
+        return;
+    m_held[scale].insert(source, painted);
+    m_heldBytes += bytes;
+}
+
+} // namespace sticker

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "codec/framestream.h"
+#include "sticker/frametiming.h"
+#include "sticker/stickerpainter.h"
+
+#include <QHash>
+#include <atomic>
+#include <map>
+
+namespace sticker {
+
+// A sticker's frames as the writers take them: the picture's frames painted onto the target's
+// canvas at a scale, with the caption. Painted frames are held for the next encode while they
+// fit within a budget; beyond it they are decoded and painted afresh for every pass, so that no
+// picture, however many frames it decodes to, holds more. Each frame is resampled once, from
+// the picture's own size straight to the size it has on the sticker.
+class PaintedFrames
+{
+public:
+    static constexpr qint64 MaxHeldBytes = 192 * 1024 * 1024;
+
+    // The painter and cancelled must outlive this.
+    PaintedFrames(const codec::FrameStream &picture, const StickerPainter &painter,
+                  const std::atomic<bool> &cancelled, qint64 maxHeldBytes = MaxHeldBytes);
+
+    // The frames the timing shows at a share of the target's full size; valid while this is.
+    codec::FrameStream at(const FrameTiming &timing, double scale) const;
+    QSize canvasSize(double scale) const { return m_painter.canvasSize(scale); }
+
+private:
+    bool pass(const FrameTiming &timing, double scale, const codec::FrameStream::Take &take) const;
+    void hold(double scale, int source, const QImage &painted) const;
+
+    codec::FrameStream m_picture;
+    const StickerPainter &m_painter;
+    const std::atomic<bool> &m_cancelled;
+    qint64 m_maxHeldBytes;
+    // By scale, then by the picture's frame; only while they fit.
+    mutable std::map<double, QHash<int, QImage>> m_held;
+    mutable qint64 m_heldBytes = 0;
+};
+
+} // namespace sticker
