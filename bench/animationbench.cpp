@@ -57,7 +57,7 @@ QStringList ffmpegArguments(const QString &folder, const QString &filter, const 
              out };
 }
 
-struct codec::Fidelity
+struct Fidelity
 {
     double psnr = 99;
     double minPsnr = 99;
@@ -68,9 +68,9 @@ struct codec::Fidelity
 // in time (an optimiser may merge frames that are alike into one shown longer): the PSNR of all
 // frames together (their mean squared error), the worst frame's, and the largest mean
 // difference.
-codec::Fidelity fidelityOf(const QByteArray &gif, const QList<QImage> &frames, const QRegion &outside)
+Fidelity fidelityOf(const QByteArray &gif, const QList<QImage> &frames, const QRegion &outside)
 {
-    codec::Fidelity result;
+    Fidelity result;
     codec::AnimationReader reader(gif);
     double squares = 0;
     QImage shown;
@@ -293,9 +293,9 @@ void printAnimationTables(int runs, const QString &filter)
             = runMs("gifsicle", { "-O3", "--colors", "256", perFrame, "-o", gifsicleOut });
 
         const QByteArray ffmpegGif = fileBytes(ffmpegOut), gifsicleGif = fileBytes(gifsicleOut);
-        const codec::Fidelity f = fidelityOf(ours, composed, outside);
-        const codec::Fidelity ff = fidelityOf(ffmpegGif, composed, outside);
-        const codec::Fidelity gs = fidelityOf(gifsicleGif, composed, outside);
+        const Fidelity f = fidelityOf(ours, composed, outside);
+        const Fidelity ff = fidelityOf(ffmpegGif, composed, outside);
+        const Fidelity gs = fidelityOf(gifsicleGif, composed, outside);
         QStringList beaten;
         if (ffmpegGif.size() < ours.size() && ff.psnr >= f.psnr)
             beaten << QStringLiteral("FFmpeg");

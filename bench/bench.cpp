@@ -2,6 +2,7 @@
 // by side in one run so that the state of the machine weighs on both alike.
 #include "animationbench.h"
 #include "captionbench.h"
+#include "memorybench.h"
 #include "platform/fonts.h"
 #include "startupbench.h"
 #include "stickerbench.h"
@@ -28,10 +29,11 @@ void print(const QList<bench::Row> &rows)
 
 } // namespace
 
-// mochan-bench [RUNS] [latency|startup|stickers|animation [SOURCE]]: with "latency", only the idle
+// mochan-bench [RUNS] [latency|startup|stickers|memory|animation [SOURCE]]: with "latency", only the idle
 // add-caption latency, for the desktops other than the bare X server; with "startup", only the
 // start-up figures; with "stickers", only the export's stickers (of the sources or chats whose
-// names hold SOURCE, if given); with "animation", only the animated captions' figures (of the
+// names hold SOURCE, if given); with "memory", each chat's sticker of a GIF that decodes to
+// gigabytes, with the peak memory; with "animation", only the animated captions' figures (of the
 // sources whose names hold SOURCE, if given).
 int main(int argc, char *argv[])
 {
@@ -41,6 +43,12 @@ int main(int argc, char *argv[])
         QApplication app(argc, argv);
         platform::mapDesignFonts();
         bench::printStickerTable(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
+        return 0;
+    }
+    if (argc > 2 && QByteArray(argv[2]) == "memory") {
+        QApplication app(argc, argv);
+        platform::mapDesignFonts();
+        bench::printExportMemoryTable();
         return 0;
     }
     if (argc > 2 && QByteArray(argv[2]) == "animation") {

@@ -2,6 +2,7 @@
 
 #include "benchsources.h"
 #include "stats.h"
+#include "sticker/paintedframes.h"
 #include "sticker/stickerpainter.h"
 #include "sticker/stickersearch.h"
 #include "support/stickerfile.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace bench {
@@ -24,12 +26,12 @@ using sticker::Format;
 struct Source
 {
     QString name;
-    sticker::StickerFrames frames;
+    codec::HeldFrames frames;
 };
 
-sticker::StickerFrames timedFrames(const QList<QImage> &images, int delayMs)
+codec::HeldFrames timedFrames(const QList<QImage> &images, int delayMs)
 {
-    sticker::StickerFrames frames;
+    codec::HeldFrames frames;
     for (const QImage &image : images) {
         frames.images << image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         frames.delays << delayMs;
@@ -70,7 +72,7 @@ QImage overGrey(const QImage &frame, QSize size)
 
 // The PSNR over all frames of the file against the frames given, each compared with the file's
 // frame showing at its start.
-double psnrOf(const DecodedSticker &file, const sticker::StickerFrames &given)
+double psnrOf(const DecodedSticker &file, const codec::HeldFrames &given)
 {
     if (file.images.isEmpty())
         return 0;
@@ -114,7 +116,7 @@ struct Outcome
 class Peer
 {
 public:
-    Peer(const QString &folder, const sticker::StickerFrames &frames, Format format, qint64 limit)
+    Peer(const QString &folder, const codec::HeldFrames &frames, Format format, qint64 limit)
         : m_folder(folder)
         , m_format(format)
         , m_limit(limit)
@@ -279,7 +281,7 @@ private:
     QString m_folder;
     Format m_format;
     qint64 m_limit;
-    sticker::StickerFrames m_frames;
+    codec::HeldFrames m_frames;
 };
 
 } // namespace
@@ -305,16 +307,20 @@ void printStickerTable(const QString &filter)
                 continue;
             const sticker::StickerSearch search(target, caption, sticker::LongAnimation::SpeedUp);
             // The full-quality rendition: every frame the target plays, at its full size.
-            sticker::StickerFrames full = search.asPlayed(source.frames);
-            const sticker::StickerPainter painter(target, full.images.first().size(), caption);
-            for (QImage &image : full.images)
-                image = painter.paint(image, 1.0);
-            const Format format = target.formatFor(full.isAnimated());
-            const qint64 limit = target.limitFor(full.isAnimated());
-
+            const codec::FrameStream picture
+                = codec::FrameStream::of(source.frames.images, source.frames.delays);
+            const sticker::FrameTiming timing = search.asPlayed(picture);
+            const sticker::StickerPainter painter(target, picture.size, caption);
             const std::atomic<bool> cancelled = false;
+            const codec::HeldFrames full
+                = sticker::PaintedFrames(picture, painter, cancelled)
+                      .at(timing, 1.0)
+                      .held(QSize(1 << 15, 1 << 15), std::numeric_limits<qint64>::max());
+            const Format format = target.formatFor(timing.isAnimated());
+            const qint64 limit = target.limitFor(timing.isAnimated());
+
             const qint64 start = monotonicNs();
-            const sticker::Sticker ours = search.run(source.frames, cancelled);
+            const sticker::Sticker ours = search.run(picture, cancelled);
             const double oursMs = double(monotonicNs() - start) / 1e6;
             const double oursPsnr
                 = ours.ok ? psnrOf(DecodedSticker::of(ours.bytes, format), full) : 0;

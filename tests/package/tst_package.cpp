@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
@@ -49,10 +50,16 @@ void tst_Package::installRunRemove()
             files << QString::fromUtf8(line);
     QVERIFY(files.contains("/usr/bin/mochan-editor"));
     QVERIFY(files.contains("/usr/share/doc/mochan-editor/copyright"));
-    // The libraries it loads come with it, found by dpkg-shlibdeps.
+    // The module of sticker writers, where the program looks for it: beside its libraries.
+    QVERIFY2(files.filter(QRegularExpression("^/usr/lib/.*mochan-editor/mochan-writers\\.so$"))
+                     .size()
+                 == 1,
+             qPrintable(files.join(' ')));
+    // The libraries it and its module load come with it, found by dpkg-shlibdeps.
     const auto depends = run("dpkg-query", { "-W", "-f=${Depends}", "mochan-editor" });
     QVERIFY(depends);
-    for (const char *library : { "libimagequant0", "libcgif0", "libqt6widgets6", "libxcb1" })
+    for (const char *library : { "libimagequant0", "libcgif0", "libqt6widgets6", "libxcb1",
+                                 "libavcodec59", "libavformat59", "libwebp7", "libwebpmux3" })
         QVERIFY2(depends->contains(library), depends->constData());
 
     // Started as the desktop's menu starts it.

@@ -1,4 +1,7 @@
 #include "caption/balloonpainter.h"
+#include "codec/animationreader.h"
+#include "codec/fidelity.h"
+#include "codec/gifwriter.h"
 #include "composite/framelayout.h"
 #include "platform/fonts.h"
 #include "sticker/stickerencoder.h"
@@ -98,6 +101,9 @@ private slots:
     void everyTarget();
     void budgetNotMet();
     void givesWayInOrder();
+    void heldOrRepainted_data();
+    void heldOrRepainted();
+    void resampledOnce();
 };
 
 void tst_StickerSearch::everyTarget_data()
@@ -239,6 +245,79 @@ void tst_StickerSearch::givesWayInOrder()
     }
     QVERIFY2(tried.last().minFrameMs > 0, "this budget needs fewer frames");
     QCOMPARE(made.frameCount, 15);
+}
+
+void tst_StickerSearch::heldOrRepainted_data()
+{
+    QTest::addColumn<int>("target");
+    for (qsizetype t = 0; t < targets().size(); ++t) {
+        if (QList<Format> { Format::Gif, Format::WebP, Format::Apng }.contains(
+                targets()[t].animated)
+            && !targets()[t].stillOnly)
+            QTest::addRow("%s", qPrintable(targets()[t].fileTag)) << int(t);
+    }
+}
+
+// A picture whose painted frames do not fit the budget is decoded and painted again for every
+// pass, and makes the same sticker as one whose frames are held.
+void tst_StickerSearch::heldOrRepainted()
+{
+    QFETCH(int, target);
+    const std::atomic<bool> cancelled = false;
+    const QByteArray gif = codec::writeGif(streamOf(movingDisc(12, 100)), 256, 0, cancelled);
+    codec::FrameStream picture = codec::AnimationReader::stream(gif, &cancelled);
+    QCOMPARE(picture.count(), 12);
+    int passes = 0;
+    const auto decoding = picture.pass;
+    picture.pass = [&passes, decoding](const codec::FrameStream::Take &take) {
+        ++passes;
+        return decoding(take);
+    };
+    // A limit the first encode misses: the search tries more.
+    Target tight = targets()[target];
+    tight.maxBytes = StickerSearch(tight, aCaption, LongAnimation::SpeedUp)
+                         .run(picture, cancelled)
+                         .attempts.first()
+                         .bytes
+        * 6 / 10;
+    const StickerSearch search(tight, aCaption, LongAnimation::SpeedUp);
+    passes = 0;
+    const Sticker held = search.run(picture, cancelled);
+    const int heldPasses = std::exchange(passes, 0);
+    const Sticker repainted = search.run(picture, cancelled, {}, 0);
+    QVERIFY(held.ok && repainted.ok);
+    QVERIFY(held.attempts.size() > 1);
+    QCOMPARE(repainted.bytes, held.bytes);
+    QCOMPARE(repainted.attempts.size(), held.attempts.size());
+    // Held: one pass a scale and frame rate tried, and one for the delays of the file read
+    // back; repainted: at least one for every encode.
+    QVERIFY2(passes >= repainted.attempts.size() && heldPasses < passes,
+             qPrintable(QStringLiteral("%1 passes held, %2 repainted").arg(heldPasses).arg(passes)));
+}
+
+// A picture of proportions no size divides evenly is resampled once, straight to its size on
+// the sticker: fine stripes keep what one smooth scaling gives them.
+void tst_StickerSearch::resampledOnce()
+{
+    QImage stripes(1000, 333, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < stripes.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(stripes.scanLine(y));
+        for (int x = 0; x < stripes.width(); ++x)
+            line[x] = (x / 2 + y / 3) % 2 ? qRgb(250, 250, 250) : qRgb(20, 40, 160);
+    }
+    const std::atomic<bool> cancelled = false;
+    const Sticker made = StickerSearch(targets().first(), {}, LongAnimation::SpeedUp)
+                             .run(codec::FrameStream::of({ stripes }, { 0 }), cancelled);
+    QVERIFY(made.ok);
+    QCOMPARE(made.size, QSize(640, 213));
+    const QImage file = QImage::fromData(made.bytes).convertToFormat(QImage::Format_RGB32);
+    const QImage once = stripes.scaled(made.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_RGB32);
+    const codec::Fidelity fidelity = codec::Fidelity::of(once, file);
+    QVERIFY2(fidelity.meanDifference < 1.0,
+             qPrintable(QStringLiteral("%1 dB, mean difference %2")
+                            .arg(fidelity.psnr)
+                            .arg(fidelity.meanDifference)));
 }
 
 QTEST_MAIN(tst_StickerSearch)

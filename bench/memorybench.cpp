@@ -1,0 +1,108 @@
+#include "memorybench.h"
+
+#include "codec/gifwriter.h"
+#include "exporting/stickerjob.h"
+#include "stats.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPainter>
+#include <QTimer>
+#include <cstdio>
+
+namespace bench {
+
+namespace {
+
+constexpr int Frames = 600;
+constexpr QSize Size(800, 800);
+
+QByteArray bigGif()
+{
+    codec::FrameStream frames;
+    frames.size = Size;
+    frames.delays = QList<int>(Frames, 40);
+    frames.pass = [](const codec::FrameStream::Take &take) {
+        QImage image(Size, QImage::Format_RGBA8888);
+        for (int i = 0; i < Frames; ++i) {
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(220, 40, 40));
+            painter.drawEllipse(QPoint(100 + i, 300), 80, 80);
+            painter.setBrush(QColor(40, 60, 200));
+            painter.drawRect(500, 50 + i, 160, 160);
+            painter.end();
+            if (!take(i, image))
+                return false;
+        }
+        return true;
+    };
+    const std::atomic<bool> cancelled = false;
+    return codec::writeGif(frames, 16, 0, cancelled);
+}
+
+qint64 statusKb(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// The peak resident size counts from now on.
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+} // namespace
+
+void printExportMemoryTable()
+{
+    const QByteArray gif = bigGif();
+    const document::Caption caption { QStringLiteral("你好,贴纸"), 11, QPoint(250, 150),
+                                      QSize(336, 200) };
+    std::printf("source: %d frames of %d × %d, %lld bytes\n\n", Frames, Size.width(),
+                Size.height(), static_cast<long long>(gif.size()));
+    std::printf("| target | bytes | limit | ms | resident before MiB | peak MiB | longest GUI "
+                "wait ms |\n|---|---|---|---|---|---|---|\n");
+    for (const sticker::Target &target : sticker::targets()) {
+        exporting::StickerJob job;
+        QEventLoop loop;
+        sticker::Sticker made;
+        QObject::connect(&job, &exporting::StickerJob::finished, &loop,
+                         [&](const sticker::Sticker &sticker) {
+                             made = sticker;
+                             loop.quit();
+                         });
+        QElapsedTimer sinceTick;
+        qint64 longestWait = 0;
+        QTimer ping;
+        QObject::connect(&ping, &QTimer::timeout, [&] {
+            longestWait = std::max(longestWait, sinceTick.restart());
+        });
+        const qint64 before = statusKb("VmRSS:");
+        resetPeak();
+        const qint64 start = monotonicNs();
+        sinceTick.start();
+        ping.start(50);
+        job.start(gif, caption, target, sticker::LongAnimation::SpeedUp);
+        loop.exec();
+        ping.stop();
+        const double ms = double(monotonicNs() - start) / 1e6;
+        std::printf("| %s | %s | %lld | %.0f | %.0f | %.0f | %lld |\n", qPrintable(target.name),
+                    made.ok ? qPrintable(QString::number(made.bytes.size())) : "none fits",
+                    static_cast<long long>(made.limit), ms, before / 1024.0,
+                    statusKb("VmHWM:") / 1024.0, static_cast<long long>(longestWait));
+        std::fflush(stdout);
+    }
+}
+
+} // namespace bench

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace bench {
+
+// Each chat's sticker of a small GIF that decodes to a great deal (600 frames of 800 × 800,
+// 40 ms each, two shapes moving: about a megabyte, 1.5 GB decoded), made as the export window
+// makes it: the peak resident size of the whole program while it is made, beside the size
+// before; the time; the longest the GUI thread went without answering a 50 ms timer.
+void printExportMemoryTable();
+
+} // namespace bench
