@@ -45,6 +45,8 @@ QImage ColourReducer::prepared(const QImage &frame) const
 bool ColourReducer::learn(const FrameStream &frames, const std::atomic<bool> &cancelled)
 {
     const bool passed = frames.pass([&](int, const QImage &frame) {
+        if (frame.isNull())
+            return false;
         const QImage source = prepared(frame);
         liq_image *image = liq_image_create_rgba(m_attr, source.constBits(), source.width(),
                                                  source.height(), 0);
@@ -64,7 +66,7 @@ bool ColourReducer::learn(const FrameStream &frames, const std::atomic<bool> &ca
 
 QImage ColourReducer::reduce(const QImage &frame)
 {
-    if (!m_result)
+    if (!m_result || frame.isNull())
         return {};
     const QImage source = prepared(frame);
     liq_image *image

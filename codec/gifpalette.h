@@ -15,8 +15,6 @@ class GifPalette
 {
 public:
     int count() const { return int(m_rgb.size() / 3); }
-    // Red, green and blue of each entry in turn, as GIF writes them.
-    uint8_t *rgb() { return m_rgb.data(); }
     // The colours as GIF writes them, and one spare entry after them (for transparency).
     std::vector<uint8_t> tableWithSpare() const;
     bool contains(QRgb colour) const { return m_index.contains(colour | 0xff000000u); }

@@ -21,7 +21,6 @@ public:
 
     void setFrames(const codec::HeldFrames &frames);
     void clear();
-    int frameShown() const { return m_index; }
 
     // What a drag carries; no drag starts while it gives nothing.
     void setDragData(std::function<QMimeData *()> data) { m_dragData = std::move(data); }

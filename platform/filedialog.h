@@ -10,7 +10,7 @@ class QWidget;
 
 namespace platform {
 
-// The program's one file dialog, switched to open or save before each use.
+// A window's file dialog, made once and switched to open or save before each use.
 class FileDialog : public QObject
 {
     Q_OBJECT

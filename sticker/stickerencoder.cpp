@@ -79,6 +79,8 @@ QByteArray StickerEncoder::encode(Format format, const codec::FrameStream &frame
         return codec::writeGif(frames, coloursAt(quality), ditheringFor(frames), cancelled);
     if (format == Format::Png) {
         const QImage still = frames.first();
+        if (still.isNull())
+            return {};
         return writePng(quality < 100 ? inColours(still, coloursAt(quality), cancelled) : still);
     }
     const codec::FrameStream fewer = quality < 100 && format == Format::Apng
