@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "platform/memory.h"
 #include "platform/windowsystem.h"
 #include "shell/editor.h"
 
@@ -67,6 +68,7 @@ int runEditor(int &argc, char **argv, const std::function<void(QWidget &window)>
     if (line.exitCode)
         return *line.exitCode;
 
+    platform::returnLargeBlocksToSystem();
     platform::preferX11();
     QApplication app(argc, argv);
     Editor editor;

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace platform {
+
+// Frames, painted stickers and the like (every block of half a megabyte or more) go back to the
+// system as soon as they are freed. The C library otherwise raises its bound for that each time
+// such a block is freed, and keeps later ones in the heap of the worker thread that freed them:
+// measured on a long animation's export, the program stayed hundreds of megabytes larger after
+// each sticker. Call once, before any thread starts.
+void returnLargeBlocksToSystem();
+
+} // namespace platform
