@@ -18,7 +18,7 @@ namespace sticker {
 class PaintedFrames
 {
 public:
-    static constexpr qint64 MaxHeldBytes = 192 * 1024 * 1024;
+    static constexpr qint64 MaxHeldBytes = 128 * 1024 * 1024;
 
     // The painter and cancelled must outlive this.
     PaintedFrames(const codec::FrameStream &picture, const StickerPainter &painter,
