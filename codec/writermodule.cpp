@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QLibrary>
-#include <QStringList>
 #include <mutex>
 
 namespace codec {
@@ -12,21 +12,21 @@ namespace {
 
 const ModuleWriters *load()
 {
-    // Installed beside the program's libraries, else where the build put it.
-    QStringList places;
-    if (QCoreApplication::instance())
-        places << QCoreApplication::applicationDirPath() + QStringLiteral("/../")
-                + QStringLiteral(MOCHAN_INSTALL_LIBDIR "/mochan-editor");
-    places << QStringLiteral(MOCHAN_MODULE_BUILD_DIR);
-    QStringList errors;
-    for (const QString &place : places) {
-        QLibrary library(place + QStringLiteral("/mochan-writers"));
-        using Entry = const ModuleWriters *(*)();
-        if (const auto entry = reinterpret_cast<Entry>(library.resolve("mochanModuleWriters")))
-            return entry(); // stays loaded until the program ends
-        errors << library.errorString();
-    }
-    qWarning().noquote() << "The sticker writers did not load:" << errors.join(QStringLiteral("; "));
+    // Installed beside the program's libraries; a program of the build tree (the editor, the
+    // tests, the benchmark) takes the build's. An installed program never looks in the build.
+    const QString program
+        = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    const QString build = QFileInfo(QStringLiteral(MOCHAN_MODULE_BUILD_DIR)).canonicalFilePath();
+    const bool inBuild
+        = !build.isEmpty() && (program == build || program.startsWith(build + QLatin1Char('/')));
+    const QString place = inBuild
+        ? build
+        : program + QStringLiteral("/../" MOCHAN_INSTALL_LIBDIR "/mochan-editor");
+    QLibrary library(place + QStringLiteral("/mochan-writers"));
+    using Entry = const ModuleWriters *(*)();
+    if (const auto entry = reinterpret_cast<Entry>(library.resolve("mochanModuleWriters")))
+        return entry(); // stays loaded until the program ends
+    qWarning().noquote() << "The sticker writers did not load:" << library.errorString();
     return nullptr;
 }
 

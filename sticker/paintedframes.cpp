@@ -13,7 +13,7 @@ PaintedFrames::PaintedFrames(const codec::FrameStream &picture, const StickerPai
 {
 }
 
-codec::FrameStream PaintedFrames::at(const FrameTiming &timing, double scale) const
+codec::FrameStream PaintedFrames::at(const FrameTiming &timing, double scale)
 {
     codec::FrameStream frames;
     if (m_picture.isEmpty() || timing.sources.isEmpty())
@@ -29,7 +29,7 @@ codec::FrameStream PaintedFrames::at(const FrameTiming &timing, double scale) co
 
 // The timing's sources rise, each once: one pass over the picture gives them all in order.
 bool PaintedFrames::pass(const FrameTiming &timing, double scale,
-                         const codec::FrameStream::Take &take) const
+                         const codec::FrameStream::Take &take)
 {
     const QHash<int, QImage> &held = m_held[scale];
     const bool allHeld = std::all_of(timing.sources.cbegin(), timing.sources.cend(),
@@ -57,7 +57,7 @@ bool PaintedFrames::pass(const FrameTiming &timing, double scale,
     return taken && next == timing.count();
 }
 
-void PaintedFrames::hold(double scale, int source, const QImage &painted) const
+void PaintedFrames::hold(double scale, int source, const QImage &painted)
 {
     const qint64 bytes = painted.sizeInBytes();
     if (m_heldBytes + bytes > m_maxHeldBytes) {

@@ -25,20 +25,20 @@ public:
                   const std::atomic<bool> &cancelled, qint64 maxHeldBytes = MaxHeldBytes);
 
     // The frames the timing shows at a share of the target's full size; valid while this is.
-    codec::FrameStream at(const FrameTiming &timing, double scale) const;
+    codec::FrameStream at(const FrameTiming &timing, double scale);
     QSize canvasSize(double scale) const { return m_painter.canvasSize(scale); }
 
 private:
-    bool pass(const FrameTiming &timing, double scale, const codec::FrameStream::Take &take) const;
-    void hold(double scale, int source, const QImage &painted) const;
+    bool pass(const FrameTiming &timing, double scale, const codec::FrameStream::Take &take);
+    void hold(double scale, int source, const QImage &painted);
 
     codec::FrameStream m_picture;
     const StickerPainter &m_painter;
     const std::atomic<bool> &m_cancelled;
     qint64 m_maxHeldBytes;
     // By scale, then by the picture's frame; only while they fit.
-    mutable std::map<double, QHash<int, QImage>> m_held;
-    mutable qint64 m_heldBytes = 0;
+    std::map<double, QHash<int, QImage>> m_held;
+    qint64 m_heldBytes = 0;
 };
 
 } // namespace sticker

@@ -31,7 +31,7 @@ float ditheringFor(const codec::FrameStream &frames)
 }
 
 // A still in fewer colours is written indexed: the smallest PNG.
-QImage inColours(const QImage &image, int colours, const std::atomic<bool> &cancelled)
+QImage indexedStill(const QImage &image, int colours, const std::atomic<bool> &cancelled)
 {
     codec::ColourReducer reducer(colours, 1.0f, false);
     return reducer.learn(codec::FrameStream::of({ image }, { 0 }), cancelled)
@@ -81,7 +81,7 @@ QByteArray StickerEncoder::encode(Format format, const codec::FrameStream &frame
         const QImage still = frames.first();
         if (still.isNull())
             return {};
-        return writePng(quality < 100 ? inColours(still, coloursAt(quality), cancelled) : still);
+        return writePng(quality < 100 ? indexedStill(still, coloursAt(quality), cancelled) : still);
     }
     const codec::FrameStream fewer = quality < 100 && format == Format::Apng
         ? inColours(frames, coloursAt(quality), cancelled)

@@ -4,9 +4,7 @@
 #include "sticker/paintedframes.h"
 #include "sticker/stickerencoder.h"
 
-#include <QBuffer>
 #include <cmath>
-#include <map>
 
 namespace sticker {
 
@@ -79,7 +77,7 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
     sticker.firstFrameOnly = picture.isAnimated() && !animated;
 
     const StickerPainter painter(m_target, picture.size, m_caption);
-    const PaintedFrames painted(picture, painter, cancelled,
+    PaintedFrames painted(picture, painter, cancelled,
                                 maxHeldBytes < 0 ? PaintedFrames::MaxHeldBytes : maxHeldBytes);
     const QList<double> scales = scalesDownTo(m_target.minScaleFor(picture.size));
     const QList<int> frameTimes = frameTimesUpTo(timed);
