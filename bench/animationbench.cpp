@@ -2,10 +2,10 @@
 
 #include "benchsources.h"
 #include "caption/captioncomposer.h"
-#include "composite/animatedcomposite.h"
 #include "codec/animationreader.h"
 #include "codec/fidelity.h"
 #include "codec/gifencoder.h"
+#include "composite/animatedcomposite.h"
 #include "document/picturedocument.h"
 #include "pictures/picturebox.h"
 #include "pictures/picturetransfer.h"

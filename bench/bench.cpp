@@ -30,9 +30,9 @@ void print(const QList<bench::Row> &rows)
 
 } // namespace
 
-// mochan-bench [RUNS] [latency|startup|stickers|memory|animation [SOURCE]]: with "latency", only the idle
-// add-caption latency, for the desktops other than the bare X server; with "startup", only the
-// start-up figures; with "stickers", only the export's stickers (of the sources or chats whose
+// mochan-bench [RUNS] [latency|startup|stickers|memory|animation [SOURCE]]: with "latency", only
+// the idle add-caption latency, for the desktops other than the bare X server; with "startup", only
+// the start-up figures; with "stickers", only the export's stickers (of the sources or chats whose
 // names hold SOURCE, if given); with "memory", each chat's sticker of a GIF that decodes to
 // gigabytes, with the peak memory; with "animation", only the animated captions' figures (of the
 // sources whose names hold SOURCE, if given).

@@ -1,8 +1,12 @@
 #include "memorybench.h"
 
+#include "codec/animationreader.h"
 #include "codec/gifwriter.h"
 #include "exporting/stickerjob.h"
+#include "platform/memory.h"
 #include "stats.h"
+#include "sticker/paintedframes.h"
+#include "sticker/stickerencoder.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -62,6 +66,27 @@ void resetPeak()
         refs.write("5");
 }
 
+// The floor: the least work that makes the same sticker, one encode at the settings the search
+// chose, each frame decoded and painted as it is encoded and none held.
+qint64 oneEncodeBytes(const QByteArray &gif, const sticker::Target &target,
+                      const document::Caption &caption, const sticker::Sticker &made)
+{
+    const std::atomic<bool> cancelled = false;
+    const codec::FrameStream picture = codec::AnimationReader::stream(gif, &cancelled);
+    const sticker::StickerSearch search(target, caption, sticker::LongAnimation::SpeedUp);
+    const sticker::StickerPainter painter(target, picture.size, caption);
+    sticker::PaintedFrames painted(picture, painter, cancelled, 0);
+    int quality = 100;
+    for (const sticker::Attempt &attempt : made.attempts) {
+        if (attempt.bytes == made.bytes.size() && attempt.scale == made.scale
+            && attempt.minFrameMs == made.minFrameMs)
+            quality = attempt.quality;
+    }
+    const codec::FrameStream frames
+        = painted.at(search.asPlayed(picture).atMostEvery(made.minFrameMs), made.scale);
+    return sticker::StickerEncoder::encode(made.format, frames, quality, cancelled).size();
+}
+
 } // namespace
 
 void printExportMemoryTable()
@@ -69,10 +94,11 @@ void printExportMemoryTable()
     const QByteArray gif = bigGif();
     const document::Caption caption { QStringLiteral("你好,贴纸"), 11, QPoint(250, 150),
                                       QSize(336, 200) };
-    std::printf("source: %d frames of %d × %d, %lld bytes\n\n", Frames, Size.width(),
-                Size.height(), static_cast<long long>(gif.size()));
-    std::printf("| target | bytes | limit | ms | resident before MiB | peak MiB | longest GUI "
-                "wait ms |\n|---|---|---|---|---|---|---|\n");
+    std::printf("source: %d frames of %d × %d, %lld bytes\n\n", Frames, Size.width(), Size.height(),
+                static_cast<long long>(gif.size()));
+    std::printf("| target | bytes | limit | encodes | ms | floor ms | resident before MiB | peak "
+                "MiB | floor peak MiB | longest GUI wait ms |\n"
+                "|---|---|---|---|---|---|---|---|---|---|\n");
     for (const sticker::Target &target : sticker::targets()) {
         exporting::StickerJob job;
         QEventLoop loop;
@@ -85,9 +111,8 @@ void printExportMemoryTable()
         QElapsedTimer sinceTick;
         qint64 longestWait = 0;
         QTimer ping;
-        QObject::connect(&ping, &QTimer::timeout, [&] {
-            longestWait = std::max(longestWait, sinceTick.restart());
-        });
+        QObject::connect(&ping, &QTimer::timeout,
+                         [&] { longestWait = std::max(longestWait, sinceTick.restart()); });
         const qint64 before = statusKb("VmRSS:");
         resetPeak();
         const qint64 start = monotonicNs();
@@ -97,10 +122,23 @@ void printExportMemoryTable()
         loop.exec();
         ping.stop();
         const double ms = double(monotonicNs() - start) / 1e6;
-        std::printf("| %s | %s | %lld | %.0f | %.0f | %.0f | %lld |\n", qPrintable(target.name),
+        const qint64 peak = statusKb("VmHWM:");
+
+        resetPeak();
+        const qint64 floorStart = monotonicNs();
+        const qint64 floorBytes = made.ok ? oneEncodeBytes(gif, target, caption, made) : 0;
+        const double floorMs = double(monotonicNs() - floorStart) / 1e6;
+        platform::returnFreedMemory();
+        if (floorBytes != made.bytes.size())
+            std::printf("(the floor's encode gave %lld bytes)\n",
+                        static_cast<long long>(floorBytes));
+        std::printf("| %s | %s | %lld | %lld | %.0f | %.0f | %.0f | %.0f | %.0f | %lld |\n",
+                    qPrintable(target.name),
                     made.ok ? qPrintable(QString::number(made.bytes.size())) : "none fits",
-                    static_cast<long long>(made.limit), ms, before / 1024.0,
-                    statusKb("VmHWM:") / 1024.0, static_cast<long long>(longestWait));
+                    static_cast<long long>(made.limit),
+                    static_cast<long long>(made.attempts.size()), ms, floorMs, before / 1024.0,
+                    peak / 1024.0, statusKb("VmHWM:") / 1024.0,
+                    static_cast<long long>(longestWait));
         std::fflush(stdout);
     }
 }

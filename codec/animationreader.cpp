@@ -131,11 +131,11 @@ FrameStream AnimationReader::stream(const QByteArray &encoded, const std::atomic
     const int count = int(delays.size());
     frames.pass = [encoded, cancelled, count](const FrameStream::Take &take) {
         int given = 0;
-        const bool read = readFrames(encoded, cancelled, count,
-                                     [&](int index, const QImage &frame, int) {
-                                         ++given;
-                                         return take(index, frame);
-                                     });
+        const bool read
+            = readFrames(encoded, cancelled, count, [&](int index, const QImage &frame, int) {
+                  ++given;
+                  return take(index, frame);
+              });
         return read && given == count;
     };
     return frames;

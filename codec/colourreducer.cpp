@@ -48,10 +48,9 @@ bool ColourReducer::learn(const FrameStream &frames, const std::atomic<bool> &ca
         if (frame.isNull())
             return false;
         const QImage source = prepared(frame);
-        liq_image *image = liq_image_create_rgba(m_attr, source.constBits(), source.width(),
-                                                 source.height(), 0);
-        const bool added
-            = image && liq_histogram_add_image(m_histogram, m_attr, image) == LIQ_OK;
+        liq_image *image
+            = liq_image_create_rgba(m_attr, source.constBits(), source.width(), source.height(), 0);
+        const bool added = image && liq_histogram_add_image(m_histogram, m_attr, image) == LIQ_OK;
         if (image)
             liq_image_destroy(image);
         return added && !cancelled;

@@ -53,9 +53,9 @@ HeldFrames FrameStream::held(QSize fitWithin, qint64 maxBytes) const
         size = size * std::sqrt(double(maxBytes) / double(bytes));
     size = size.expandedTo({ 1, 1 });
     const bool ok = pass([&](int index, const QImage &frame) {
-        frames.images << (frame.size() == size
-                              ? frame
-                              : frame.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        frames.images << (frame.size() == size ? frame
+                                               : frame.scaled(size, Qt::IgnoreAspectRatio,
+                                                              Qt::SmoothTransformation));
         frames.delays << delays[index];
         return true;
     });

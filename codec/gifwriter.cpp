@@ -62,8 +62,9 @@ QByteArray writeGif(const FrameStream &frames, int maxColours, float dithering,
             // The first frame's table is the file's.
             table = indexed.colorTable();
             for (const QRgb colour : table)
-                palette.insert(palette.end(), { uint8_t(qRed(colour)), uint8_t(qGreen(colour)),
-                                                uint8_t(qBlue(colour)) });
+                palette.insert(
+                    palette.end(),
+                    { uint8_t(qRed(colour)), uint8_t(qGreen(colour)), uint8_t(qBlue(colour)) });
             clear = ColourReducer::clearIndex(indexed);
             CGIF_Config config {};
             config.pGlobalPalette = palette.data();
@@ -81,7 +82,8 @@ QByteArray writeGif(const FrameStream &frames, int maxColours, float dithering,
                 return false;
         }
         const QList<QRgb> own = indexed.colorTable();
-        const std::vector<uint8_t> to = own == table ? std::vector<uint8_t>() : toFileTable(own, table);
+        const std::vector<uint8_t> to
+            = own == table ? std::vector<uint8_t>() : toFileTable(own, table);
         const int width = indexed.width();
         for (int y = 0; y < indexed.height(); ++y) {
             const uchar *line = indexed.constScanLine(y);

@@ -171,8 +171,8 @@ QByteArray writeWebM(const FrameStream &frames, int crf, const std::atomic<bool>
     if (frames.isEmpty())
         return {};
     Muxing muxing;
-    const bool opened = muxing.open("webm", "libvpx-vp9", AV_PIX_FMT_YUVA420P,
-                                    frames.size, [crf](AVCodecContext *codec) {
+    const bool opened = muxing.open("webm", "libvpx-vp9", AV_PIX_FMT_YUVA420P, frames.size,
+                                    [crf](AVCodecContext *codec) {
                                         codec->bit_rate = 0; // constant quality
                                         av_opt_set_int(codec->priv_data, "crf", crf, 0);
                                         av_opt_set(codec->priv_data, "deadline", "good", 0);
@@ -190,14 +190,13 @@ QByteArray writeApng(const FrameStream &frames, const std::atomic<bool> &cancell
     if (frames.isEmpty())
         return {};
     Muxing muxing;
-    if (!muxing.open("apng", "apng", AV_PIX_FMT_RGBA, frames.size,
-                     [](AVCodecContext *codec) {
-                         // Within a few per cent of the strongest settings and several times
-                         // faster: the search encodes more than once. Each row takes the
-                         // filter that suits it (flat cartoons none, photographs Paeth).
-                         codec->compression_level = 7;
-                         av_opt_set(codec->priv_data, "pred", "mixed", 0);
-                     }))
+    if (!muxing.open("apng", "apng", AV_PIX_FMT_RGBA, frames.size, [](AVCodecContext *codec) {
+            // Within a few per cent of the strongest settings and several times
+            // faster: the search encodes more than once. Each row takes the
+            // filter that suits it (flat cartoons none, photographs Paeth).
+            codec->compression_level = 7;
+            av_opt_set(codec->priv_data, "pred", "mixed", 0);
+        }))
         return {};
     AVDictionary *options = nullptr;
     // APNG counts plays: 0 is forever.

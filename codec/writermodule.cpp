@@ -19,9 +19,8 @@ const ModuleWriters *load()
     const QString build = QFileInfo(QStringLiteral(MOCHAN_MODULE_BUILD_DIR)).canonicalFilePath();
     const bool inBuild
         = !build.isEmpty() && (program == build || program.startsWith(build + QLatin1Char('/')));
-    const QString place = inBuild
-        ? build
-        : program + QStringLiteral("/../" MOCHAN_INSTALL_LIBDIR "/mochan-editor");
+    const QString place
+        = inBuild ? build : program + QStringLiteral("/../" MOCHAN_INSTALL_LIBDIR "/mochan-editor");
     QLibrary library(place + QStringLiteral("/mochan-writers"));
     using Entry = const ModuleWriters *(*)();
     if (const auto entry = reinterpret_cast<Entry>(library.resolve("mochanModuleWriters")))

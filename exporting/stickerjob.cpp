@@ -1,6 +1,7 @@
 #include "exporting/stickerjob.h"
 
 #include "codec/animationreader.h"
+#include "platform/memory.h"
 #include "platform/workerthreads.h"
 
 #include <QMetaObject>
@@ -50,6 +51,7 @@ void StickerJob::start(const QByteArray &picture, const std::optional<document::
         };
         const sticker::Sticker made = sticker::StickerSearch(target, caption, longAnimation)
                                           .run(frames, *cancelled, report);
+        platform::returnFreedMemory();
         if (*cancelled)
             return {};
         return [this, number, made] {

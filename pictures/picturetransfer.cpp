@@ -108,8 +108,8 @@ void PictureTransfer::copyPicture()
     const QString type = format ? format->mimeType : QString();
     m_checks->startReturning([this, bytes, type]() -> std::function<void()> {
         const QImage image = QImage::fromData(bytes);
-        const bool animated = type == QStringLiteral("image/gif")
-            && codec::AnimationReader(bytes).isAnimation();
+        const bool animated
+            = type == QStringLiteral("image/gif") && codec::AnimationReader(bytes).isAnimation();
         return [this, bytes, type, image, animated] {
             if (!animated) {
                 platform::putPictureOnClipboard(image, bytes, type);

@@ -14,4 +14,11 @@ void returnLargeBlocksToSystem()
 #endif
 }
 
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 } // namespace platform

@@ -9,4 +9,9 @@ namespace platform {
 // each sticker. Call once, before any thread starts.
 void returnLargeBlocksToSystem();
 
+// What a long job freed in smaller blocks (an encoder's buffers) goes back to the system too:
+// measured, a video sticker's encoder left the program over 200 MB larger after it ended.
+// Any thread, after the job.
+void returnFreedMemory();
+
 } // namespace platform

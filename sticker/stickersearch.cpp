@@ -78,7 +78,7 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
 
     const StickerPainter painter(m_target, picture.size, m_caption);
     PaintedFrames painted(picture, painter, cancelled,
-                                maxHeldBytes < 0 ? PaintedFrames::MaxHeldBytes : maxHeldBytes);
+                          maxHeldBytes < 0 ? PaintedFrames::MaxHeldBytes : maxHeldBytes);
     const QList<double> scales = scalesDownTo(m_target.minScaleFor(picture.size));
     const QList<int> frameTimes = frameTimesUpTo(timed);
     const int planned = int(scales.size() * frameTimes.size()) * AttemptsPerSetting;

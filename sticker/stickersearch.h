@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/history.h"
 #include "codec/framestream.h"
+#include "document/history.h"
 #include "sticker/frametiming.h"
 #include "sticker/stickertarget.h"
 

@@ -2,8 +2,8 @@
 #include "caption/captioncomposer.h"
 #include "codec/animationreader.h"
 #include "codec/fidelity.h"
-#include "composite/framelayout.h"
 #include "codec/gifencoder.h"
+#include "composite/framelayout.h"
 #include "pictures/picturebox.h"
 #include "pictures/picturetransfer.h"
 #include "platform/screencapture.h"
@@ -214,8 +214,7 @@ void tst_AnimatedCaption::captionOnEveryFrame()
                 for (int x = rect.left(); x <= rect.right(); ++x)
                     QVERIFY2(made.frames[i].pixel(x, y) == made.frames[0].pixel(x, y),
                              qPrintable(QStringLiteral("frame %1 at %2,%3").arg(i).arg(x).arg(y)));
-        const codec::Fidelity fidelity
-            = codec::Fidelity::of(expected[i], made.frames[i], outside);
+        const codec::Fidelity fidelity = codec::Fidelity::of(expected[i], made.frames[i], outside);
         QVERIFY2(fidelity.psnr >= 40 && fidelity.meanDifference <= 2,
                  qPrintable(QStringLiteral("frame %1: %2 dB, %3")
                                 .arg(i)

@@ -64,10 +64,12 @@ void tst_AnimationReader::animatedPng()
         return QByteArray("\0\0\0", 3) + char(length) + QByteArray(type, 4)
             + QByteArray(length + 4, '\0');
     };
-    QVERIFY(codec::AnimationReader(signature + chunk("IHDR", 13) + chunk("acTL", 8) + chunk("IDAT", 4))
-                .isUnreadAnimation());
-    QVERIFY(!codec::AnimationReader(signature + chunk("IHDR", 13) + chunk("IDAT", 4) + chunk("acTL", 8))
-                 .isUnreadAnimation());
+    QVERIFY(
+        codec::AnimationReader(signature + chunk("IHDR", 13) + chunk("acTL", 8) + chunk("IDAT", 4))
+            .isUnreadAnimation());
+    QVERIFY(
+        !codec::AnimationReader(signature + chunk("IHDR", 13) + chunk("IDAT", 4) + chunk("acTL", 8))
+             .isUnreadAnimation());
     QVERIFY(!codec::AnimationReader(twoFrames(-1)).isUnreadAnimation());
 }
 

@@ -1,7 +1,7 @@
-#include "composite/animatedcomposite.h"
 #include "codec/animationreader.h"
-#include "composite/compositejob.h"
 #include "codec/gifencoder.h"
+#include "composite/animatedcomposite.h"
+#include "composite/compositejob.h"
 
 #include <QTest>
 

@@ -51,10 +51,10 @@ void tst_Package::installRunRemove()
     QVERIFY(files.contains("/usr/bin/mochan-editor"));
     QVERIFY(files.contains("/usr/share/doc/mochan-editor/copyright"));
     // The module of sticker writers, where the program looks for it: beside its libraries.
-    QVERIFY2(files.filter(QRegularExpression("^/usr/lib/.*mochan-editor/mochan-writers\\.so$"))
-                     .size()
-                 == 1,
-             qPrintable(files.join(' ')));
+    QVERIFY2(
+        files.filter(QRegularExpression("^/usr/lib/.*mochan-editor/mochan-writers\\.so$")).size()
+            == 1,
+        qPrintable(files.join(' ')));
     // The libraries it and its module load come with it, found by dpkg-shlibdeps.
     const auto depends = run("dpkg-query", { "-W", "-f=${Depends}", "mochan-editor" });
     QVERIFY(depends);

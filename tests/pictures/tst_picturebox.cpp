@@ -1,5 +1,5 @@
-#include "composite/framelayout.h"
 #include "codec/gifencoder.h"
+#include "composite/framelayout.h"
 #include "pictures/picturebox.h"
 #include "pictures/picturecheck.h"
 #include "support/colours.h"

@@ -127,8 +127,8 @@ void tst_StickerSearch::everyTarget()
     // Four seconds: longer than some chats allow, so those speed it up.
     const codec::HeldFrames picture = animated ? movingDisc(40, 100) : movingDisc(1, 0);
     const std::atomic<bool> cancelled = false;
-    const Sticker made = StickerSearch(rules, aCaption, LongAnimation::SpeedUp)
-                             .run(streamOf(picture), cancelled);
+    const Sticker made
+        = StickerSearch(rules, aCaption, LongAnimation::SpeedUp).run(streamOf(picture), cancelled);
     QVERIFY(made.ok);
     QVERIFY2(made.limit == 0 || made.bytes.size() <= made.limit,
              qPrintable(QStringLiteral("%1 bytes").arg(made.bytes.size())));
@@ -208,8 +208,8 @@ void tst_StickerSearch::budgetNotMet()
     Target tiny = targets().first();
     tiny.maxBytes = 300;
     const std::atomic<bool> cancelled = false;
-    const Sticker made
-        = StickerSearch(tiny, aCaption, LongAnimation::SpeedUp).run(streamOf(noise(20, 50)), cancelled);
+    const Sticker made = StickerSearch(tiny, aCaption, LongAnimation::SpeedUp)
+                             .run(streamOf(noise(20, 50)), cancelled);
     QVERIFY(!made.ok);
     QVERIFY(made.bytes.isEmpty());
     QVERIFY(!made.attempts.isEmpty());
@@ -224,8 +224,8 @@ void tst_StickerSearch::givesWayInOrder()
     Target small = targets().first();
     small.maxBytes = 90'000;
     const std::atomic<bool> cancelled = false;
-    const Sticker made = StickerSearch(small, {}, LongAnimation::SpeedUp)
-                             .run(streamOf(noise(30, 50)), cancelled);
+    const Sticker made
+        = StickerSearch(small, {}, LongAnimation::SpeedUp).run(streamOf(noise(30, 50)), cancelled);
     QVERIFY(made.ok);
     QVERIFY(made.bytes.size() <= small.maxBytes);
     const QList<Attempt> &tried = made.attempts;
@@ -291,8 +291,9 @@ void tst_StickerSearch::heldOrRepainted()
     QCOMPARE(repainted.attempts.size(), held.attempts.size());
     // Held: one pass a scale and frame rate tried, and one for the delays of the file read
     // back; repainted: at least one for every encode.
-    QVERIFY2(passes >= repainted.attempts.size() && heldPasses < passes,
-             qPrintable(QStringLiteral("%1 passes held, %2 repainted").arg(heldPasses).arg(passes)));
+    QVERIFY2(
+        passes >= repainted.attempts.size() && heldPasses < passes,
+        qPrintable(QStringLiteral("%1 passes held, %2 repainted").arg(heldPasses).arg(passes)));
 }
 
 // A picture of proportions no size divides evenly is resampled once, straight to its size on
