@@ -10,7 +10,7 @@ namespace platform {
 void returnLargeBlocksToSystem();
 
 // What a long job freed in smaller blocks (an encoder's buffers) goes back to the system too:
-// measured, a video sticker's encoder left the program over 200 MB larger after it ended.
+// measured, a video sticker's encoder left the program over 250 MB larger after it ended.
 // Any thread, after the job.
 void returnFreedMemory();
 
