@@ -1,7 +1,7 @@
 // The floor for start-up: one 352 × 416 window showing the same Chinese welcome text and the same
 // embedded picture in labels, printing the same line as the editor's benchmark build when its
 // first frame is on the screen.
-#include "platform/messagebox.h"
+#include "platform/linebreaks.h"
 #include "platform/paintwait.h"
 #include "shell/studio.h"
 #include "stats.h"

@@ -69,7 +69,7 @@ void resetPeak()
 // The floor: the least work that makes the same sticker, one encode at the settings the search
 // chose, each frame decoded and painted as it is encoded and none held.
 qint64 oneEncodeBytes(const QByteArray &gif, const sticker::Target &target,
-                      const document::Caption &caption, const sticker::Sticker &made)
+                      const balloon::Caption &caption, const sticker::Sticker &made)
 {
     const std::atomic<bool> cancelled = false;
     const codec::FrameStream picture = codec::AnimationReader::stream(gif, &cancelled);
@@ -92,8 +92,8 @@ qint64 oneEncodeBytes(const QByteArray &gif, const sticker::Target &target,
 void printExportMemoryTable()
 {
     const QByteArray gif = bigGif();
-    const document::Caption caption { QStringLiteral("你好,贴纸"), 11, QPoint(250, 150),
-                                      QSize(336, 200) };
+    const balloon::Caption caption { QStringLiteral("你好,贴纸"), 11, QPoint(250, 150),
+                                     QSize(336, 200) };
     std::printf("source: %d frames of %d × %d, %lld bytes\n\n", Frames, Size.width(), Size.height(),
                 static_cast<long long>(gif.size()));
     std::printf("| target | bytes | limit | encodes | ms | floor ms | resident before MiB | peak "

@@ -288,8 +288,8 @@ private:
 
 void printStickerTable(const QString &filter)
 {
-    const document::Caption caption { QStringLiteral("你好,贴纸"), 11, QPoint(250, 150),
-                                      QSize(336, 200) };
+    const balloon::Caption caption { QStringLiteral("你好,贴纸"), 11, QPoint(250, 150),
+                                     QSize(336, 200) };
     const QList<Source> sources {
         { QStringLiteral("cartoon on clear, 240 × 240, 30 frames"),
           timedFrames(cartoonFrames(30), 100) },

@@ -1,12 +1,16 @@
 #pragma once
 
-#include "caption/balloonpainter.h"
+#include "balloon/balloonpainter.h"
 
 #include <QColor>
 #include <QPixmap>
 #include <QWidget>
 
 namespace caption {
+
+using balloon::BalloonPainter;
+using balloon::BalloonShape;
+using balloon::TailPlacement;
 
 // A speech balloon that pops up over other windows with its pointer's tip on a screen point.
 class BalloonTip : public QWidget

@@ -1,6 +1,6 @@
 #include "caption/emojihighlighter.h"
 
-#include "caption/emojiruns.h"
+#include "balloon/emojiruns.h"
 #include "platform/fonts.h"
 
 namespace caption {
@@ -14,7 +14,7 @@ void EmojiHighlighter::highlightBlock(const QString &text)
 {
     QTextCharFormat emoji;
     emoji.setFontFamilies({ platform::emojiFamily() });
-    for (const EmojiRun &run : emojiRuns(text))
+    for (const balloon::EmojiRun &run : balloon::emojiRuns(text))
         setFormat(int(run.start), int(run.length), emoji);
 }
 

@@ -1,8 +1,18 @@
 #include "codec/animationreader.h"
 
-#include "codec/encodedformat.h"
+#include "codec/pictureformat.h"
 
 namespace codec {
+
+namespace {
+
+bool isGif(const QByteArray &bytes)
+{
+    const std::optional<PictureFormat> format = PictureFormat::sniff(bytes);
+    return format && format->format == Format::Gif;
+}
+
+} // namespace
 
 AnimationReader::AnimationReader(const QByteArray &encoded)
 {
@@ -10,7 +20,7 @@ AnimationReader::AnimationReader(const QByteArray &encoded)
     m_buffer.open(QIODevice::ReadOnly);
     m_reader.setDevice(&m_buffer);
     // Bytes that are not what their signature says are still found out by trying every reader.
-    m_reader.setFormat(encodedFormat(encoded));
+    m_reader.setFormat(PictureFormat::qtNameOf(encoded));
 }
 
 bool AnimationReader::isAnimation()
@@ -31,7 +41,7 @@ QSize AnimationReader::canvasSize()
     const QSize size = m_reader.size();
     // Qt reports the first image's size; its reader composes every frame on the logical screen.
     const QByteArray &bytes = m_buffer.data();
-    if (bytes.size() < 10 || !(bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")))
+    if (bytes.size() < 10 || !isGif(bytes))
         return size;
     const auto word = [&bytes](int at) {
         return int(uchar(bytes[at])) | int(uchar(bytes[at + 1])) << 8;
@@ -43,7 +53,7 @@ int AnimationReader::loopCount()
 {
     const QByteArray &bytes = m_buffer.data();
     const qsizetype block = bytes.indexOf(QByteArrayLiteral("\x21\xFF\x0BNETSCAPE2.0"));
-    if (block < 0 || !bytes.startsWith("GIF"))
+    if (block < 0 || !isGif(bytes))
         return m_reader.loopCount();
     // The block holds one sub-block of three bytes: 1, then the count (0 for forever).
     const qsizetype at = block + 14;
@@ -56,7 +66,8 @@ int AnimationReader::loopCount()
 bool AnimationReader::isUnreadAnimation() const
 {
     const QByteArray &bytes = m_buffer.data();
-    if (!bytes.startsWith("\x89PNG\r\n\x1a\n"))
+    const std::optional<PictureFormat> format = PictureFormat::sniff(bytes);
+    if (!format || format->format != Format::Png)
         return false;
     // The animation control chunk comes before the first image data.
     for (qsizetype at = 8; at + 8 <= bytes.size();) {

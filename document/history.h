@@ -1,23 +1,12 @@
 #pragma once
 
+#include "balloon/caption.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QPoint>
-#include <QSize>
-#include <QString>
 #include <optional>
 
 namespace document {
-
-// A caption as the user made it: what it says, the placement its balloon took and its tip, in
-// the picture box's pixels, and the box's size then (the picture shows fitted in it).
-struct Caption
-{
-    QString text;
-    int placement = 0;
-    QPoint tip;
-    QSize box;
-};
 
 // What the document holds at one step of the user's work.
 struct Step
@@ -26,7 +15,7 @@ struct Step
     std::optional<QByteArray> composite; // the newest caption's capture
     qreal compositeRatio = 1.0; // device pixels per box pixel in the capture
     bool showsComposite = false; // else the cover shows the picture
-    std::optional<Caption> caption; // what the composite shows
+    std::optional<balloon::Caption> caption; // what the composite shows
 };
 
 // The steps for undo and redo, bounded by count and by bytes, the oldest going first.

@@ -50,7 +50,7 @@ void PictureDocument::importPicture(const QByteArray &bytes)
     emit shownChanged();
 }
 
-PictureDocument::Ticket PictureDocument::beginCaption(const Caption &caption)
+PictureDocument::Ticket PictureDocument::beginCaption(const balloon::Caption &caption)
 {
     *m_newestCancelled = true;
     m_newestCancelled = std::make_shared<std::atomic<bool>>(false);

@@ -33,7 +33,7 @@ public:
     QByteArray shown() const;
     // Device pixels per box pixel of what the cover shows.
     qreal shownRatio() const;
-    std::optional<Caption> caption() const { return m_caption; }
+    std::optional<balloon::Caption> caption() const { return m_caption; }
     // Whether the cover shows the caption's composite, not the picture alone.
     bool showsComposite() const { return m_showsComposite; }
 
@@ -49,7 +49,7 @@ public:
         int number;
         CancelFlag cancelled;
     };
-    Ticket beginCaption(const Caption &caption);
+    Ticket beginCaption(const balloon::Caption &caption);
     bool isCaptionPending() const { return m_pending; }
     // Whether a caption's capture may still be stored.
     bool isWanted(int number) const;
@@ -96,12 +96,12 @@ private:
 
     QByteArray m_picture;
     bool m_showsComposite = false;
-    std::optional<Caption> m_caption;
+    std::optional<balloon::Caption> m_caption;
     History m_history;
     int m_newest = 0; // the number of the newest caption begun
     bool m_pending = false;
     CancelFlag m_newestCancelled;
-    QHash<int, Caption> m_begun; // captions whose captures may still arrive
+    QHash<int, balloon::Caption> m_begun; // captions whose captures may still arrive
 
     mutable std::mutex m_lock; // guards what follows
     std::optional<QByteArray> m_composite;

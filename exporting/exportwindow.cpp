@@ -1,5 +1,6 @@
 #include "exporting/exportwindow.h"
 
+#include "codec/pictureformat.h"
 #include "document/picturedocument.h"
 #include "exporting/stickerjob.h"
 #include "exporting/stickerpreview.h"
@@ -59,14 +60,10 @@ ExportWindow::ExportWindow(document::PictureDocument *document,
     , m_save(button(QStringLiteral("保存…"), "saveButton", this))
     , m_job(new StickerJob(this))
     , m_files(new platform::FileJobs(this))
-    , m_dialog(new platform::FileDialog({ QStringLiteral("exportDialog"),
-                                          QStringLiteral("保存表情"),
-                                          QStringLiteral("表情"),
-                                          QStringLiteral("表情文件"),
-                                          { QStringLiteral("*.gif"), QStringLiteral("*.png"),
-                                            QStringLiteral("*.webp"), QStringLiteral("*.webm") },
-                                          QStringLiteral("gif") },
-                                        this))
+    , m_dialog(new platform::FileDialog(
+          { QStringLiteral("exportDialog"), QStringLiteral("保存表情"), QStringLiteral("表情"),
+            QStringLiteral("表情文件"), sticker::filePatterns(), QStringLiteral("gif") },
+          this))
 {
     setObjectName(QStringLiteral("exportWindow"));
     setWindowTitle(QStringLiteral("导出表情"));
@@ -174,7 +171,7 @@ void ExportWindow::restart()
     m_progress->show();
     m_cancel->show();
     // The caption belongs to what the cover shows: after an import the picture is alone.
-    const std::optional<document::Caption> caption
+    const std::optional<balloon::Caption> caption
         = m_document->showsComposite() ? m_document->caption() : std::nullopt;
     m_job->start(m_document->picture(), caption, target(),
                  m_long->currentIndex() == 0 ? sticker::LongAnimation::SpeedUp
@@ -202,7 +199,7 @@ void ExportWindow::finished(const sticker::Sticker &made)
                                       QCryptographicHash::hash(made.bytes, QCryptographicHash::Sha1)
                                           .toHex()
                                           .left(8)),
-                                  sticker::suffixOf(made.format));
+                                  codec::PictureFormat::of(made.format).suffix);
     const QString folder = pictures::PictureTransfer::copiesFolder();
     const QByteArray bytes = made.bytes;
     m_files->writeInto(folder, name, bytes, [this, folder, name, bytes](const auto &result) {
@@ -257,8 +254,8 @@ QMimeData *ExportWindow::offers() const
 {
     if (!m_sticker.ok || m_file.isEmpty())
         return nullptr;
-    return platform::pictureMimeData({}, m_sticker.bytes, sticker::mimeTypeOf(m_sticker.format),
-                                     m_file);
+    return platform::pictureMimeData({}, m_sticker.bytes,
+                                     codec::PictureFormat::of(m_sticker.format).mimeType, m_file);
 }
 
 void ExportWindow::copy()
@@ -280,7 +277,7 @@ void ExportWindow::save()
         return;
     const QString name
         = QStringLiteral("%1-%2.%3")
-              .arg(baseName(), target().fileTag, sticker::suffixOf(m_sticker.format));
+              .arg(baseName(), target().fileTag, codec::PictureFormat::of(m_sticker.format).suffix);
     const QString imported = m_importedPath ? m_importedPath() : QString();
     const QString proposal
         = imported.isEmpty() ? name : QFileInfo(imported).absoluteDir().filePath(name);

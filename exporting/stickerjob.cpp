@@ -29,7 +29,7 @@ void StickerJob::cancel()
     m_running = false;
 }
 
-void StickerJob::start(const QByteArray &picture, const std::optional<document::Caption> &caption,
+void StickerJob::start(const QByteArray &picture, const std::optional<balloon::Caption> &caption,
                        const sticker::Target &target, sticker::LongAnimation longAnimation)
 {
     cancel();

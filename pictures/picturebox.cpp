@@ -1,6 +1,6 @@
 #include "pictures/picturebox.h"
 
-#include "codec/encodedformat.h"
+#include "codec/pictureformat.h"
 #include "composite/framelayout.h"
 #include "pictures/frameplayer.h"
 
@@ -17,12 +17,12 @@ namespace {
 // hold an animation are never decoded here.
 QImage decodedHere(const QByteArray &encoded)
 {
-    const QByteArray format = codec::encodedFormat(encoded);
-    if (format != "bmp" && format != "jpeg" && format != "png")
+    const std::optional<codec::PictureFormat> format = codec::PictureFormat::sniff(encoded);
+    if (!format || format->animated)
         return {};
     QBuffer buffer;
     buffer.setData(encoded);
-    QImageReader reader(&buffer, format);
+    QImageReader reader(&buffer, format->qtName);
     const QSize size = reader.size();
     if (!size.isValid() || qint64(size.width()) * size.height() > PictureBox::MaxDecodedHere)
         return {};

@@ -1,7 +1,7 @@
 #include "pictures/picturecheck.h"
 
 #include "codec/animationreader.h"
-#include "codec/encodedformat.h"
+#include "codec/pictureformat.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -31,7 +31,7 @@ PictureCheck PictureCheck::of(const QByteArray &encoded)
     }
     QBuffer buffer;
     buffer.setData(encoded);
-    const QByteArray format = codec::encodedFormat(encoded);
+    const QByteArray format = codec::PictureFormat::qtNameOf(encoded);
     QImageReader reader(&buffer, format);
     if (reader.read().isNull())
         return check;

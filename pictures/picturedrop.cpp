@@ -1,6 +1,6 @@
 #include "pictures/picturedrop.h"
 
-#include "pictures/pictureformat.h"
+#include "codec/pictureformat.h"
 #include "pictures/picturesource.h"
 #include "pictures/picturetransfer.h"
 
@@ -19,12 +19,12 @@ namespace {
 bool offersPicture(const QMimeData *data, bool ontoText)
 {
     const QList<QUrl> urls = data->urls();
+    const QStringList types = codec::PictureFormat::mimeTypesOf(codec::PictureFormat::opened());
     const bool files
         = std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
     return (ontoText ? files : !urls.isEmpty()) || data->hasImage()
-        || std::any_of(
-               PictureFormat::all().begin(), PictureFormat::all().end(),
-               [data](const PictureFormat &format) { return data->hasFormat(format.mimeType); });
+        || std::any_of(types.begin(), types.end(),
+                       [data](const QString &type) { return data->hasFormat(type); });
 }
 
 // Takes drops on the window and on its children that would otherwise take them as text.

@@ -1,6 +1,6 @@
 #include "pictures/picturesource.h"
 
-#include "pictures/pictureformat.h"
+#include "codec/pictureformat.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -27,7 +27,7 @@ PictureSource PictureSource::from(const QMimeData *data)
             return source;
         }
     }
-    for (const QString &type : PictureFormat::mimeTypes()) {
+    for (const QString &type : codec::PictureFormat::mimeTypesOf(codec::PictureFormat::opened())) {
         if (data->hasFormat(type)) {
             source.bytes = data->data(type);
             if (!source.bytes.isEmpty()) {

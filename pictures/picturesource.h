@@ -13,7 +13,7 @@ struct PictureSource
     enum Kind { None, File, Bytes, SeveralFiles };
 
     // Reads what the data offers: one local file, encoded picture bytes of a type the boxes
-    // show (see PictureFormat), or a bare bitmap (encoded as PNG).
+    // show (see codec::PictureFormat), or a bare bitmap (encoded as PNG).
     static PictureSource from(const QMimeData *data);
 
     Kind kind = None;

@@ -1,9 +1,9 @@
 #include "pictures/picturetransfer.h"
 
 #include "codec/animationreader.h"
+#include "codec/pictureformat.h"
 #include "document/picturedocument.h"
 #include "pictures/picturecheck.h"
-#include "pictures/pictureformat.h"
 #include "pictures/picturesource.h"
 #include "platform/clipboard.h"
 #include "platform/filedialog.h"
@@ -59,7 +59,8 @@ void PictureTransfer::importPicture()
 // beside the imported file, never the imported file itself.
 QString PictureTransfer::proposedName() const
 {
-    const std::optional<PictureFormat> format = PictureFormat::of(m_document->shown());
+    const std::optional<codec::PictureFormat> format
+        = codec::PictureFormat::sniff(m_document->shown());
     const QString suffix = format ? format->suffix : QStringLiteral("jpg");
     if (m_importedPath.isEmpty())
         return QStringLiteral("表情.") + suffix;
@@ -104,7 +105,7 @@ void PictureTransfer::saveAs(const QString &proposal)
 void PictureTransfer::copyPicture()
 {
     const QByteArray bytes = m_document->shown();
-    const std::optional<PictureFormat> format = PictureFormat::of(bytes);
+    const std::optional<codec::PictureFormat> format = codec::PictureFormat::sniff(bytes);
     const QString type = format ? format->mimeType : QString();
     m_checks->startReturning([this, bytes, type]() -> std::function<void()> {
         const QImage image = QImage::fromData(bytes);
@@ -135,7 +136,7 @@ void PictureTransfer::copyPicture()
 void PictureTransfer::pastePicture()
 {
     m_jobs->readClipboard(QStringList { QStringLiteral("text/uri-list") }
-                              + PictureFormat::mimeTypes(),
+                              + codec::PictureFormat::mimeTypesOf(codec::PictureFormat::opened()),
                           MaxImportBytes, [this](const auto &result) {
                               if (!result.ok) {
                                   warn(result.error);

@@ -1,6 +1,7 @@
 #include "platform/messagebox.h"
 
 #include "platform/dialogplacement.h"
+#include "platform/linebreaks.h"
 
 #include <QMessageBox>
 
@@ -27,13 +28,6 @@ void showInformation(QWidget *parent, const QString &title, const QString &text)
 void showWarning(QWidget *parent, const QString &title, const QString &text)
 {
     showMessage(parent, QMessageBox::Warning, title, text);
-}
-
-QString normalizeLineBreaks(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
 }
 
 } // namespace platform

@@ -12,7 +12,4 @@ void showInformation(QWidget *parent, const QString &title, const QString &text)
 // A modal message box with a warning icon and one OK button.
 void showWarning(QWidget *parent, const QString &title, const QString &text);
 
-// Line breaks as the widgets expect them: CR LF and lone CR become LF.
-QString normalizeLineBreaks(QString text);
-
 } // namespace platform

@@ -4,15 +4,16 @@
 #include "caption/captioncomposer.h"
 #include "caption/captionedit.h"
 #include "caption/placementbuttons.h"
+#include "codec/pictureformat.h"
 #include "document/picturedocument.h"
 #include "exporting/exportwindow.h"
 #include "pictures/documentview.h"
 #include "pictures/picturebox.h"
 #include "pictures/picturedrop.h"
-#include "pictures/pictureformat.h"
 #include "pictures/picturemenu.h"
 #include "pictures/picturetransfer.h"
 #include "platform/filedialog.h"
+#include "platform/linebreaks.h"
 #include "platform/messagebox.h"
 #include "shell/studio.h"
 #include "shell/usagehelp.h"
@@ -76,7 +77,7 @@ MainWindow::MainWindow(document::PictureDocument *document, QWidget *parent)
         .fileName = QStringLiteral("表情"),
         .filterLabel = QStringLiteral("图片文件(*.jpg ; *.gif)"),
         // Everything the picture boxes show, so that no picture of the user's is hidden.
-        .patterns = pictures::PictureFormat::patternsOfAll(),
+        .patterns = codec::PictureFormat::patternsOf(codec::PictureFormat::opened()),
         .defaultSuffix = QStringLiteral("jpg"),
     };
     m_transfer = new pictures::PictureTransfer(new platform::FileDialog(dialogDesign, this),

@@ -99,11 +99,9 @@ QByteArray StickerEncoder::encode(Format format, const codec::FrameStream &frame
     case Format::Apng:
         // Some phones play only an RGBA animated PNG.
         return module->apng(fewer, cancelled);
-    case Format::Gif:
-    case Format::Png:
-        break;
+    default:
+        return {};
     }
-    return {};
 }
 
 } // namespace sticker

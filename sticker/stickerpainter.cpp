@@ -7,7 +7,7 @@
 namespace sticker {
 
 StickerPainter::StickerPainter(const Target &target, QSize picture,
-                               const std::optional<document::Caption> &caption)
+                               const std::optional<balloon::Caption> &caption)
     : m_target(target)
     , m_picture(picture)
     , m_caption(caption)
@@ -18,7 +18,7 @@ StickerPainter::StickerPainter(const Target &target, QSize picture,
     }
     m_shown = composite::FrameLayout::fittedRect(QSizeF(picture), m_caption->box);
     m_balloon.setText(m_caption->text);
-    m_balloon.setPlacement(caption::TailPlacement::fromValue(m_caption->placement));
+    m_balloon.setPlacement(balloon::TailPlacement::fromValue(m_caption->placement));
 }
 
 QImage StickerPainter::paint(const QImage &frame, double scale) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "caption/balloonpainter.h"
+#include "balloon/balloonpainter.h"
 #include "document/history.h"
 #include "sticker/stickertarget.h"
 
@@ -16,7 +16,7 @@ class StickerPainter
 {
 public:
     StickerPainter(const Target &target, QSize picture,
-                   const std::optional<document::Caption> &caption);
+                   const std::optional<balloon::Caption> &caption);
 
     // A frame at a share of the target's full size, non-premultiplied RGBA.
     QImage paint(const QImage &frame, double scale) const;
@@ -25,8 +25,8 @@ public:
 private:
     Target m_target;
     QSize m_picture;
-    std::optional<document::Caption> m_caption;
-    caption::BalloonPainter m_balloon;
+    std::optional<balloon::Caption> m_caption;
+    balloon::BalloonPainter m_balloon;
     QRect m_shown; // where the picture showed in the box, in the box's pixels
 };
 

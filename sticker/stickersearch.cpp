@@ -39,7 +39,7 @@ QList<int> frameTimesUpTo(const FrameTiming &frames)
 
 } // namespace
 
-StickerSearch::StickerSearch(const Target &target, const std::optional<document::Caption> &caption,
+StickerSearch::StickerSearch(const Target &target, const std::optional<balloon::Caption> &caption,
                              LongAnimation longAnimation)
     : m_target(target)
     , m_caption(caption)
@@ -128,8 +128,7 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
             sticker.frameCount = frames.count();
             sticker.durationMs = animated ? frames.totalMs() : 0;
             // What the file shows, where Qt reads it back; else what went into it.
-            const bool readable = sticker.format == Format::Gif || sticker.format == Format::WebP
-                || sticker.format == Format::Png;
+            const bool readable = codec::PictureFormat::of(sticker.format).readBack;
             const codec::FrameStream file
                 = readable ? codec::AnimationReader::stream(best, &cancelled) : frames;
             sticker.shown = (file.isEmpty() ? frames : file).held(PreviewSize, MaxPreviewBytes);

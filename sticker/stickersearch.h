@@ -50,7 +50,7 @@ class StickerSearch
 public:
     static constexpr int LowestFps = 10;
 
-    StickerSearch(const Target &target, const std::optional<document::Caption> &caption,
+    StickerSearch(const Target &target, const std::optional<balloon::Caption> &caption,
                   LongAnimation longAnimation);
 
     // What the preview holds at most: its frames fit its widget, all of them in this.
@@ -71,7 +71,7 @@ public:
 
 private:
     Target m_target;
-    std::optional<document::Caption> m_caption;
+    std::optional<balloon::Caption> m_caption;
     LongAnimation m_long;
 };
 

@@ -6,19 +6,6 @@
 
 namespace sticker {
 
-QString suffixOf(Format format)
-{
-    static const char *const suffixes[] = { "gif", "png", "png", "webp", "webm" };
-    return QString::fromLatin1(suffixes[int(format)]);
-}
-
-QString mimeTypeOf(Format format)
-{
-    static const char *const types[]
-        = { "image/gif", "image/png", "image/png", "image/webp", "video/webm" };
-    return QString::fromLatin1(types[int(format)]);
-}
-
 // The chats' own figures where they publish them, else the strictest their users report; a
 // kilobyte is 1000 bytes.
 const QList<Target> &targets()
@@ -44,6 +31,15 @@ const QList<Target> &targets()
           0, 20 },
     };
     return table;
+}
+
+QStringList filePatterns()
+{
+    QList<codec::PictureFormat> formats;
+    for (const Target &target : targets())
+        formats << codec::PictureFormat::of(target.animated)
+                << codec::PictureFormat::of(target.still);
+    return codec::PictureFormat::patternsOf(formats);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "codec/pictureformat.h"
+
 #include <QList>
 #include <QRect>
 #include <QSize>
@@ -7,11 +9,7 @@
 
 namespace sticker {
 
-enum class Format { Gif, Png, Apng, WebP, WebM };
-
-// What a format's file is called and typed as.
-QString suffixOf(Format format);
-QString mimeTypeOf(Format format);
+using codec::Format;
 
 // A chat's rules for the stickers it takes; the table of them is targets().
 struct Target
@@ -53,5 +51,7 @@ struct Target
 
 // The chats, in the order the window lists them; the last is the picture's own size.
 const QList<Target> &targets();
+// What a file dialog lists for the files of every chat's stickers.
+QStringList filePatterns();
 
 } // namespace sticker

@@ -118,7 +118,7 @@ void tst_AddCaption::placementButtonOnlyStores()
     QFETCH(QString, button);
     QFETCH(int, placement);
     auto *balloon = m_editor->control<BalloonTip>("气球提示框1");
-    balloon->setTailPlacement(caption::TailPlacement::fromValue(placement + 1));
+    balloon->setTailPlacement(balloon::TailPlacement::fromValue(placement + 1));
     QTest::mouseClick(m_editor->window().findChild<QPushButton *>(button), Qt::LeftButton);
     QCOMPARE(balloon->tailPlacement().value(), placement);
     // The button of the placement in force, and only it, looks pressed.

@@ -12,8 +12,8 @@
 #include <QTextLayout>
 #include <QtMath>
 
+using balloon::TailPlacement;
 using caption::BalloonTip;
-using caption::TailPlacement;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "caption/balloonshape.h"
+#include "balloon/balloonshape.h"
 #include "caption/balloontip.h"
 #include "caption/captioncomposer.h"
 #include "document/picturedocument.h"
@@ -18,10 +18,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtMath>
-using caption::BalloonShape;
+using balloon::BalloonShape;
+using balloon::TailPlacement;
 using caption::BalloonTip;
 using caption::CaptionComposer;
-using caption::TailPlacement;
 using pictures::PictureBox;
 
 class tst_Capture : public QObject
@@ -146,14 +146,14 @@ bool tst_Capture::coverShowsComposite() const
 void tst_Capture::compositeShowsBalloon_data()
 {
     QTest::addColumn<int>("index"); // of the placement button
-    for (int i = 0; i < int(std::size(caption::placementButtons)); ++i)
-        QTest::newRow(caption::placementButtons[i].caption) << i;
+    for (int i = 0; i < int(std::size(balloon::placementButtons)); ++i)
+        QTest::newRow(balloon::placementButtons[i].caption) << i;
 }
 
 void tst_Capture::compositeShowsBalloon()
 {
     QFETCH(int, index);
-    const caption::PlacementButton &button = caption::placementButtons[index];
+    const balloon::PlacementButton &button = balloon::placementButtons[index];
     const TailPlacement placement = button.placement;
     const QPoint at = pressPoint(placement);
     auto *cover = m_editor->control<PictureBox>("图片框2");
@@ -194,7 +194,7 @@ void tst_Capture::balloonKeptInsidePicture()
     auto *balloon = m_editor->control<BalloonTip>("气球提示框1");
     const QRect pictureOnScreen(Desktop::screenPoint(picture, QPoint()), picture->size());
     QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
-    for (const caption::PlacementButton &button : caption::placementButtons) {
+    for (const balloon::PlacementButton &button : balloon::placementButtons) {
         QTest::mouseClick(m_editor->control<QPushButton>(button.name), Qt::LeftButton);
         pressOnPicture(at);
         QVERIFY2(shown.wait(10000), "the composite of a press near the edge");
@@ -220,13 +220,13 @@ void tst_Capture::everyCaptureUnderLoad()
         QSKIP("a drill: runs as tst_capture_load");
     auto *composer = m_editor->window().findChild<CaptionComposer *>();
     QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
-    const int buttons = int(std::size(caption::placementButtons));
+    const int buttons = int(std::size(balloon::placementButtons));
 
     const CpuLoad load;
     int misses = 0;
     QStringList reasons;
     for (int i = 0; i < 500; ++i) {
-        const caption::PlacementButton &button = caption::placementButtons[i % buttons];
+        const balloon::PlacementButton &button = balloon::placementButtons[i % buttons];
         const QPoint at = pressPoint(button.placement);
         QTest::mouseClick(m_editor->control<QPushButton>(button.name), Qt::LeftButton);
         pressOnPicture(at);

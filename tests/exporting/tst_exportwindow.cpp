@@ -1,4 +1,4 @@
-#include "caption/balloonpainter.h"
+#include "balloon/balloonpainter.h"
 #include "codec/fidelity.h"
 #include "composite/framelayout.h"
 #include "exporting/exportwindow.h"
@@ -42,7 +42,7 @@ QPointF balloonCentre(const QImage &image, const QRect &within)
     for (int y = within.top(); y <= within.bottom(); ++y) {
         for (int x = within.left(); x <= within.right(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            const QColor fill = caption::BalloonPainter::fillColor();
+            const QColor fill = balloon::BalloonPainter::fillColor();
             if (qAbs(c.red() - fill.red()) + qAbs(c.green() - fill.green())
                     + qAbs(c.blue() - fill.blue())
                 < 24) {

@@ -1,5 +1,5 @@
 #include "pictures/picturebox.h"
-#include "pictures/pictureformat.h"
+#include "codec/pictureformat.h"
 #include "pictures/picturemenu.h"
 #include "platform/filedialog.h"
 #include "support/editorfixture.h"
@@ -145,7 +145,7 @@ void tst_PictureMenu::keys()
     case Effect::CopiesPicture:
         QTRY_VERIFY(clipboard->mimeData()->hasImage());
         QVERIFY(!clipboard->mimeData()->hasText());
-        QCOMPARE(clipboard->mimeData()->data(pictures::PictureFormat::of(shown)->mimeType), shown);
+        QCOMPARE(clipboard->mimeData()->data(codec::PictureFormat::sniff(shown)->mimeType), shown);
         break;
     case Effect::CopiesText:
         QCOMPARE(clipboard->text(), typed);

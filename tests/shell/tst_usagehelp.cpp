@@ -18,7 +18,7 @@ void tst_UsageHelp::showsModalHelp()
     QVERIFY(editor.waitForExposed());
     QWidget &window = editor.window();
     auto *balloon = editor.control<caption::BalloonTip>("气球提示框1");
-    const caption::TailPlacement placement = balloon->tailPlacement();
+    const balloon::TailPlacement placement = balloon->tailPlacement();
     auto *placementButton = editor.control<QPushButton>("按钮5");
 
     const MessageBoxWatcher watcher([&](QMessageBox *) {

@@ -1,4 +1,4 @@
-#include "caption/balloonpainter.h"
+#include "balloon/balloonpainter.h"
 #include "codec/animationreader.h"
 #include "codec/fidelity.h"
 #include "codec/gifwriter.h"
@@ -20,11 +20,11 @@ using namespace sticker;
 namespace {
 
 constexpr QSize Box(336, 200);
-const document::Caption aCaption { QStringLiteral("你好,贴纸"),
-                                   caption::TailPlacement(caption::TailPlacement::Bottom,
-                                                          caption::TailPlacement::RightOrBottom)
-                                       .value(),
-                                   QPoint(250, 150), Box };
+const balloon::Caption aCaption { QStringLiteral("你好,贴纸"),
+                                  balloon::TailPlacement(balloon::TailPlacement::Bottom,
+                                                         balloon::TailPlacement::RightOrBottom)
+                                      .value(),
+                                  QPoint(250, 150), Box };
 
 // A disc that moves over a band, on a clear background: the corners stay clear.
 codec::HeldFrames movingDisc(int frames, int delayMs)
@@ -74,11 +74,11 @@ codec::FrameStream streamOf(const codec::HeldFrames &frames)
 // Where the balloon's fill shows on the sticker: just inside its body's left edge, halfway down.
 QPoint balloonFillOn(const Target &target, QSize picture, QSize sticker)
 {
-    caption::BalloonPainter balloon;
+    balloon::BalloonPainter balloon;
     balloon.setText(aCaption.text);
-    balloon.setPlacement(caption::TailPlacement::fromValue(aCaption.placement));
-    const QRect body = caption::BalloonShape(balloon.bodySize(),
-                                             caption::TailPlacement::fromValue(aCaption.placement))
+    balloon.setPlacement(balloon::TailPlacement::fromValue(aCaption.placement));
+    const QRect body = balloon::BalloonShape(balloon.bodySize(),
+                                             balloon::TailPlacement::fromValue(aCaption.placement))
                            .bodyRect();
     const QPoint inBox = aCaption.tip - balloon.tip() + QPoint(body.left() + 4, body.center().y());
     const QRect shown = composite::FrameLayout::fittedRect(QSizeF(picture), Box);
@@ -193,7 +193,7 @@ void tst_StickerSearch::everyTarget()
     const QPoint fill = balloonFillOn(rules, picture.images.first().size(), size);
     for (qsizetype i = 0; i < file.images.size(); ++i) {
         const QColor shown = file.images[i].pixelColor(fill);
-        QVERIFY2(near(shown, caption::BalloonPainter::fillColor(), 40) && shown.alpha() == 255,
+        QVERIFY2(near(shown, balloon::BalloonPainter::fillColor(), 40) && shown.alpha() == 255,
                  qPrintable(QStringLiteral("frame %1: balloon at %2,%3 is %4")
                                 .arg(i)
                                 .arg(fill.x())

@@ -1,13 +1,13 @@
-#include "caption/balloonpainter.h"
+#include "balloon/balloonpainter.h"
 
-#include "caption/captionstyle.h"
+#include "balloon/captionstyle.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextOption>
 #include <cmath>
 
-namespace caption {
+namespace balloon {
 
 namespace {
 
@@ -81,4 +81,4 @@ void BalloonPainter::draw(QPainter &painter) const
     painter.restore();
 }
 
-} // namespace caption
+} // namespace balloon

@@ -1,8 +1,8 @@
-#include "caption/balloonshape.h"
+#include "balloon/balloonshape.h"
 
 #include <algorithm>
 
-namespace caption {
+namespace balloon {
 
 namespace {
 
@@ -82,4 +82,4 @@ QRegion BalloonShape::tailRegion() const
     return tail;
 }
 
-} // namespace caption
+} // namespace balloon

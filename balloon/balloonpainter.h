@@ -1,6 +1,6 @@
 #pragma once
 
-#include "caption/balloonshape.h"
+#include "balloon/balloonshape.h"
 
 #include <QColor>
 #include <QRegion>
@@ -8,7 +8,7 @@
 
 class QPainter;
 
-namespace caption {
+namespace balloon {
 
 // Lays out a caption and draws its balloon, without a window: the pop-up balloon paints
 // with it on screen, and a sticker paints with it at the sticker's own scale (the text then
@@ -51,4 +51,4 @@ private:
     QPoint m_tip;
 };
 
-} // namespace caption
+} // namespace balloon

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "caption/tailplacement.h"
+#include "balloon/tailplacement.h"
 
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
 #include <QSize>
 
-namespace caption {
+namespace balloon {
 
 // The outline of a caption balloon: a rounded body and a pointer whose tip marks the pop-up point.
 class BalloonShape
@@ -36,4 +36,4 @@ private:
     QRegion m_region;
 };
 
-} // namespace caption
+} // namespace balloon

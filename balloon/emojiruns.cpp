@@ -1,6 +1,6 @@
-#include "caption/emojiruns.h"
+#include "balloon/emojiruns.h"
 
-namespace caption {
+namespace balloon {
 
 namespace {
 
@@ -67,4 +67,4 @@ QList<EmojiRun> emojiRuns(const QString &text)
     return runs;
 }
 
-} // namespace caption
+} // namespace balloon

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace caption {
+namespace balloon {
 
 // The balloon's stylesheet: one rule a line, each ending in CR LF.
 QString balloonStyleSheet();
@@ -10,4 +10,4 @@ QString balloonStyleSheet();
 // The caption as the balloon lays it out: plain text, every line break kept.
 QString captionHtml(const QString &plainText);
 
-} // namespace caption
+} // namespace balloon

@@ -2,7 +2,7 @@
 
 #include <QPoint>
 
-namespace caption {
+namespace balloon {
 
 // Where the balloon's pointer sits: on one edge of the balloon, at one end of that edge or in its
 // middle. As a number it is 3 × edge + end, with the edges and ends numbered as below.
@@ -61,4 +61,4 @@ inline constexpr PlacementButton placementButtons[] = {
     { "按钮9", "右下", { TailPlacement::Right, TailPlacement::RightOrBottom } },
 };
 
-} // namespace caption
+} // namespace balloon

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-namespace caption {
+namespace balloon {
 
 // A stretch of a text that shows as one or more emoji: position and length in UTF-16 units.
 struct EmojiRun
@@ -18,4 +18,4 @@ struct EmojiRun
 // sequences (skin tones, joined figures, flags, keycaps) stay in one run.
 QList<EmojiRun> emojiRuns(const QString &text);
 
-} // namespace caption
+} // namespace balloon

@@ -1,8 +1,8 @@
-#include "caption/emojiruns.h"
+#include "balloon/emojiruns.h"
 
 #include <QTest>
 
-using caption::EmojiRun;
+using balloon::EmojiRun;
 
 Q_DECLARE_METATYPE(QList<EmojiRun>)
 
@@ -47,7 +47,7 @@ void tst_EmojiRuns::runs()
 {
     QFETCH(QString, text);
     QFETCH(QList<EmojiRun>, expected);
-    const QList<EmojiRun> found = caption::emojiRuns(text);
+    const QList<EmojiRun> found = balloon::emojiRuns(text);
     QCOMPARE(found.size(), expected.size());
     for (qsizetype i = 0; i < found.size(); ++i) {
         QCOMPARE(found[i].start, expected[i].start);

@@ -1,12 +1,12 @@
-#include "caption/captionstyle.h"
+#include "balloon/captionstyle.h"
 
-#include "caption/emojiruns.h"
+#include "balloon/emojiruns.h"
 #include "platform/fonts.h"
-#include "platform/messagebox.h"
+#include "platform/linebreaks.h"
 
 #include <QStringList>
 
-namespace caption {
+namespace balloon {
 
 QString balloonStyleSheet()
 {
@@ -80,4 +80,4 @@ QString captionHtml(const QString &plainText)
         + escaped.join(QLatin1String("<br/>")) + QLatin1String("</body>");
 }
 
-} // namespace caption
+} // namespace balloon
