@@ -73,7 +73,7 @@ public:
     const QWidget &window() const { return m_window; }
     qsizetype compositeBytes()
     {
-        return m_editor.document().composite().value_or(QByteArray()).size();
+        return m_editor.document().probe().composite.value_or(QByteArray()).size();
     }
 
 private:

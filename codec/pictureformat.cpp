@@ -77,6 +77,9 @@ std::optional<PictureFormat> PictureFormat::sniff(const QByteArray &encoded)
         return of(Format::Bmp);
     if (encoded.startsWith("RIFF") && encoded.mid(8, 4) == "WEBP")
         return of(Format::WebP);
+    // Matroska's EBML header; the program writes only WebM of it.
+    if (encoded.startsWith("\x1A\x45\xDF\xA3"))
+        return of(Format::WebM);
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <optional>
 
 namespace document {
@@ -12,6 +13,7 @@ namespace document {
 struct Step
 {
     QByteArray picture; // the imported picture
+    QString pictureFile; // the file it came from, if it came from one
     std::optional<QByteArray> composite; // the newest caption's capture
     qreal compositeRatio = 1.0; // device pixels per box pixel in the capture
     bool showsComposite = false; // else the cover shows the picture
@@ -30,7 +32,6 @@ public:
     const Step &now() const { return m_steps[m_now]; }
     bool canUndo() const { return m_now > 0; }
     bool canRedo() const { return m_now + 1 < m_steps.size(); }
-    int size() const { return int(m_steps.size()); }
 
     // The new step follows the one now; what was undone is gone.
     void record(Step step);

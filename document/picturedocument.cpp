@@ -15,16 +15,11 @@ bool isSame(const std::optional<QByteArray> &a, const std::optional<QByteArray> 
 PictureDocument::PictureDocument(const QByteArray &picture, QObject *parent)
     : QObject(parent)
     , m_picture(picture)
-    , m_history(Step { picture, std::nullopt, 1.0, false, std::nullopt })
-    , m_newestCancelled(std::make_shared<std::atomic<bool>>(false))
+    , m_history(Step { picture, {}, std::nullopt, 1.0, false, std::nullopt })
 {
 }
 
-// Jobs still running see that nobody waits for them.
-PictureDocument::~PictureDocument()
-{
-    *m_newestCancelled = true;
-}
+PictureDocument::~PictureDocument() = default;
 
 QByteArray PictureDocument::shown() const
 {
@@ -40,10 +35,11 @@ qreal PictureDocument::shownRatio() const
     return m_showsComposite ? m_compositeRatio : 1.0;
 }
 
-void PictureDocument::importPicture(const QByteArray &bytes)
+void PictureDocument::importPicture(const QByteArray &bytes, const QString &file)
 {
     dropCaptions();
     m_picture = bytes;
+    m_pictureFile = file;
     m_showsComposite = false;
     record();
     emit pictureChanged();
@@ -52,15 +48,14 @@ void PictureDocument::importPicture(const QByteArray &bytes)
 
 PictureDocument::Ticket PictureDocument::beginCaption(const balloon::Caption &caption)
 {
-    *m_newestCancelled = true;
-    m_newestCancelled = std::make_shared<std::atomic<bool>>(false);
-    m_begun.insert(++m_newest, caption);
+    const Ticket ticket = m_newest.begin();
+    m_begun.insert(ticket.number, caption);
     if (!m_pending) {
         m_pending = true;
         emit captionPendingChanged(true);
     }
     emit historyChanged();
-    return { m_newest, m_newestCancelled };
+    return ticket;
 }
 
 bool PictureDocument::isWanted(int number) const
@@ -103,7 +98,7 @@ void PictureDocument::storeComposite(int number, const QByteArray &capture, qrea
 
 void PictureDocument::arrived(int number, bool tooBig)
 {
-    Step step { m_picture, std::nullopt, 1.0, true, m_begun.take(number) };
+    Step step { m_picture, m_pictureFile, std::nullopt, 1.0, true, m_begun.take(number) };
     {
         const std::lock_guard guard(m_lock);
         if (number < m_firstWanted || number != m_storedNumber)
@@ -116,7 +111,7 @@ void PictureDocument::arrived(int number, bool tooBig)
     m_history.record(std::move(step));
     emit historyChanged();
     emit shownChanged();
-    if (number != m_newest)
+    if (!m_newest.isNewest(number))
         return;
     endPending();
     emit compositeShown();
@@ -128,7 +123,7 @@ void PictureDocument::arrived(int number, bool tooBig)
 // earlier captions still running would change it after the message, and are dropped.
 void PictureDocument::failed(int number)
 {
-    if (number != m_newest || !m_pending)
+    if (!m_newest.isNewest(number) || !m_pending)
         return;
     dropCaptions();
     emit captureFailed();
@@ -136,11 +131,11 @@ void PictureDocument::failed(int number)
 
 bool PictureDocument::dropCaptions()
 {
-    *m_newestCancelled = true;
+    m_newest.cancel();
     m_begun.clear();
     {
         const std::lock_guard guard(m_lock);
-        m_firstWanted = m_newest + 1;
+        m_firstWanted = m_newest.number() + 1;
         const Step &now = m_history.now();
         if (!isSame(m_composite, now.composite))
             replaceComposite(now.composite, now.compositeRatio);
@@ -158,21 +153,15 @@ void PictureDocument::endPending()
     emit historyChanged();
 }
 
-std::optional<QByteArray> PictureDocument::composite() const
+PictureDocument::Probe PictureDocument::probe() const
 {
     const std::lock_guard guard(m_lock);
-    return m_composite;
-}
-
-int PictureDocument::releasedComposites() const
-{
-    const std::lock_guard guard(m_lock);
-    return m_releases;
+    return { m_composite, m_releases };
 }
 
 void PictureDocument::releaseAtExit()
 {
-    *m_newestCancelled = true;
+    m_newest.cancel();
     const std::lock_guard guard(m_lock);
     if (m_composite) {
         m_composite.reset();
@@ -198,7 +187,7 @@ void PictureDocument::redo()
 
 void PictureDocument::record()
 {
-    Step step { m_picture, std::nullopt, 1.0, m_showsComposite, m_caption };
+    Step step { m_picture, m_pictureFile, std::nullopt, 1.0, m_showsComposite, m_caption };
     {
         const std::lock_guard guard(m_lock);
         step.composite = m_composite;
@@ -211,6 +200,7 @@ void PictureDocument::record()
 void PictureDocument::restore(const Step &step)
 {
     m_picture = step.picture;
+    m_pictureFile = step.pictureFile;
     m_showsComposite = step.showsComposite;
     m_caption = step.caption;
     {

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "document/history.h"
+#include "document/newest.h"
 
 #include <QHash>
 #include <QObject>
-#include <atomic>
-#include <memory>
 #include <mutex>
 
 namespace document {
@@ -22,12 +21,12 @@ class PictureDocument : public QObject
 {
     Q_OBJECT
 public:
-    using CancelFlag = std::shared_ptr<std::atomic<bool>>;
-
     explicit PictureDocument(const QByteArray &picture, QObject *parent = nullptr);
     ~PictureDocument() override;
 
     QByteArray picture() const { return m_picture; }
+    // The file the picture came from, if it came from one.
+    QString pictureFile() const { return m_pictureFile; }
     // What the cover shows, and save and copy take: the composite after a caption, the
     // picture after an import.
     QByteArray shown() const;
@@ -39,16 +38,12 @@ public:
 
     // Both boxes show a newly imported picture; captions still being made are dropped, and the
     // composite stays until the next caption's.
-    void importPicture(const QByteArray &bytes);
+    void importPicture(const QByteArray &bytes, const QString &file = {});
 
     // A caption has popped up; its capture comes through storeComposite() under the number.
     // Captions begun earlier are cancelled: their captures may still arrive (the cover shows
     // them) but never end the newest caption. A capture job stops once cancelled turns true.
-    struct Ticket
-    {
-        int number;
-        CancelFlag cancelled;
-    };
+    using Ticket = Newest::Ticket;
     Ticket beginCaption(const balloon::Caption &caption);
     bool isCaptionPending() const { return m_pending; }
     // Whether a caption's capture may still be stored.
@@ -57,10 +52,15 @@ public:
     // Any thread: a caption's capture, in ratio device pixels per box pixel; empty if nothing
     // could be captured. Shown on the GUI thread thereafter.
     void storeComposite(int number, const QByteArray &capture, qreal ratio, bool tooBig);
-    // Any thread.
-    std::optional<QByteArray> composite() const;
-    // How many composites and unstored captures have been let go of.
-    int releasedComposites() const;
+    // What the document holds of its composites, for the tests and the benchmark to check
+    // memory against: the composite stored (any thread), and how many composites and unstored
+    // captures have been let go of.
+    struct Probe
+    {
+        std::optional<QByteArray> composite;
+        int releases = 0;
+    };
+    Probe probe() const;
     // The exit hook: releases the composite; later captures are released unstored.
     void releaseAtExit();
 
@@ -95,12 +95,12 @@ private:
     void replaceComposite(const std::optional<QByteArray> &composite, qreal ratio);
 
     QByteArray m_picture;
+    QString m_pictureFile;
     bool m_showsComposite = false;
     std::optional<balloon::Caption> m_caption;
     History m_history;
-    int m_newest = 0; // the number of the newest caption begun
+    Newest m_newest; // the newest caption begun
     bool m_pending = false;
-    CancelFlag m_newestCancelled;
     QHash<int, balloon::Caption> m_begun; // captions whose captures may still arrive
 
     mutable std::mutex m_lock; // guards what follows

@@ -4,15 +4,10 @@
 #include "document/picturedocument.h"
 #include "exporting/stickerjob.h"
 #include "exporting/stickerpreview.h"
-#include "pictures/picturetransfer.h"
-#include "platform/clipboard.h"
+#include "pictures/pictureoutlet.h"
 #include "platform/filedialog.h"
-#include "platform/filejobs.h"
-#include "platform/messagebox.h"
 
 #include <QComboBox>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,11 +39,9 @@ QPushButton *button(const QString &text, const char *name, QWidget *parent)
 
 } // namespace
 
-ExportWindow::ExportWindow(document::PictureDocument *document,
-                           std::function<QString()> importedPath, QWidget *parent)
+ExportWindow::ExportWindow(document::PictureDocument *document, QWidget *parent)
     : QDialog(parent)
     , m_document(document)
-    , m_importedPath(std::move(importedPath))
     , m_targets(new QListWidget(this))
     , m_preview(new StickerPreview(this))
     , m_facts(new QLabel(this))
@@ -59,11 +52,12 @@ ExportWindow::ExportWindow(document::PictureDocument *document,
     , m_copy(button(QStringLiteral("复制"), "copyButton", this))
     , m_save(button(QStringLiteral("保存…"), "saveButton", this))
     , m_job(new StickerJob(this))
-    , m_files(new platform::FileJobs(this))
-    , m_dialog(new platform::FileDialog(
-          { QStringLiteral("exportDialog"), QStringLiteral("保存表情"), QStringLiteral("表情"),
-            QStringLiteral("表情文件"), sticker::filePatterns(), QStringLiteral("gif") },
-          this))
+    , m_outlet(new pictures::PictureOutlet(
+          new platform::FileDialog({ QStringLiteral("exportDialog"), QStringLiteral("保存表情"),
+                                     QStringLiteral("表情"), QStringLiteral("表情文件"),
+                                     sticker::filePatterns(), QStringLiteral("gif") },
+                                   this),
+          QStringLiteral("表情"), this))
 {
     setObjectName(QStringLiteral("exportWindow"));
     setWindowTitle(QStringLiteral("导出表情"));
@@ -116,8 +110,18 @@ ExportWindow::ExportWindow(document::PictureDocument *document,
         m_cancel->hide();
         m_facts->setText(QStringLiteral("已取消。"));
     });
-    connect(m_copy, &QPushButton::clicked, this, &ExportWindow::copy);
-    connect(m_save, &QPushButton::clicked, this, &ExportWindow::save);
+    connect(m_copy, &QPushButton::clicked, this,
+            [this] { m_outlet->copy(m_sticker.bytes, stem()); });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        m_outlet->save(m_sticker.bytes,
+                       stem() + QLatin1Char('.')
+                           + codec::PictureFormat::of(m_sticker.format).suffix,
+                       m_document->pictureFile());
+    });
+    connect(m_outlet, &pictures::PictureOutlet::prepared, this, [this] {
+        m_copy->setEnabled(true);
+        emit stickerReady();
+    });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(m_job, &StickerJob::progress, this, [this](int done, int planned) {
         m_progress->setRange(0, planned);
@@ -149,11 +153,6 @@ void ExportWindow::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
 }
 
-bool ExportWindow::isSearching() const
-{
-    return m_job->isRunning();
-}
-
 const sticker::Target &ExportWindow::target() const
 {
     return sticker::targets()[std::max(0, m_targets->currentRow())];
@@ -162,7 +161,7 @@ const sticker::Target &ExportWindow::target() const
 void ExportWindow::restart()
 {
     m_sticker = {};
-    m_file.clear();
+    m_outlet->clear();
     m_copy->setEnabled(false);
     m_save->setEnabled(false);
     m_preview->clear();
@@ -192,25 +191,7 @@ void ExportWindow::finished(const sticker::Sticker &made)
     }
     m_preview->setFrames(made.shown);
     m_save->setEnabled(true);
-    // The copy that the clipboard and drags name, written once: a chat reads it when pasted.
-    const QString name = QStringLiteral("%1-%2-%3.%4")
-                             .arg(baseName(), target().fileTag,
-                                  QString::fromLatin1(
-                                      QCryptographicHash::hash(made.bytes, QCryptographicHash::Sha1)
-                                          .toHex()
-                                          .left(8)),
-                                  codec::PictureFormat::of(made.format).suffix);
-    const QString folder = pictures::PictureTransfer::copiesFolder();
-    const QByteArray bytes = made.bytes;
-    m_files->writeInto(folder, name, bytes, [this, folder, name, bytes](const auto &result) {
-        if (m_sticker.bytes != bytes)
-            return;
-        if (result.ok) {
-            m_file = QDir(folder).filePath(name);
-            m_copy->setEnabled(true);
-        }
-        emit stickerReady();
-    });
+    m_outlet->prepare(made.bytes, stem());
 }
 
 void ExportWindow::showFacts()
@@ -252,50 +233,14 @@ void ExportWindow::showFacts()
 
 QMimeData *ExportWindow::offers() const
 {
-    if (!m_sticker.ok || m_file.isEmpty())
-        return nullptr;
-    return platform::pictureMimeData({}, m_sticker.bytes,
-                                     codec::PictureFormat::of(m_sticker.format).mimeType, m_file);
+    return m_outlet->offers();
 }
 
-void ExportWindow::copy()
+QString ExportWindow::stem() const
 {
-    if (QMimeData *data = offers())
-        platform::putOnClipboard(data);
-}
-
-QString ExportWindow::baseName() const
-{
-    const QString imported = m_importedPath ? m_importedPath() : QString();
-    return imported.isEmpty() ? QStringLiteral("表情") : QFileInfo(imported).completeBaseName();
-}
-
-// Beside the imported file, under a name no file has yet (looked up on a worker).
-void ExportWindow::save()
-{
-    if (!m_sticker.ok || m_findingName)
-        return;
-    const QString name
-        = QStringLiteral("%1-%2.%3")
-              .arg(baseName(), target().fileTag, codec::PictureFormat::of(m_sticker.format).suffix);
-    const QString imported = m_importedPath ? m_importedPath() : QString();
-    const QString proposal
-        = imported.isEmpty() ? name : QFileInfo(imported).absoluteDir().filePath(name);
-    m_findingName = true;
-    const QByteArray bytes = m_sticker.bytes;
-    m_files->findFreeName(proposal, [this, bytes](const QString &free) {
-        m_findingName = false;
-        m_dialog->setProposal(free);
-        const std::optional<QString> path = m_dialog->choose(platform::FileDialog::Save);
-        if (!path)
-            return;
-        m_files->write(*path, bytes, [this, path = *path](const auto &result) {
-            if (!result.ok)
-                platform::showWarning(this, windowTitle(),
-                                      QStringLiteral("无法保存表情“%1”:%2")
-                                          .arg(QDir::toNativeSeparators(path), result.error));
-        });
-    });
+    const QString file = m_document->pictureFile();
+    return (file.isEmpty() ? QStringLiteral("表情") : QFileInfo(file).completeBaseName())
+        + QLatin1Char('-') + target().fileTag;
 }
 
 } // namespace exporting

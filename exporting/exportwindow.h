@@ -3,7 +3,6 @@
 #include "sticker/stickersearch.h"
 
 #include <QDialog>
-#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -16,10 +15,9 @@ namespace document {
 class PictureDocument;
 }
 
-namespace platform {
-class FileDialog;
-class FileJobs;
-} // namespace platform
+namespace pictures {
+class PictureOutlet;
+}
 
 namespace exporting {
 
@@ -33,22 +31,14 @@ class ExportWindow : public QDialog
 {
     Q_OBJECT
 public:
-    // importedPath: the file the picture came from, if any, for the name a save offers.
-    ExportWindow(document::PictureDocument *document, std::function<QString()> importedPath,
-                 QWidget *parent);
+    ExportWindow(document::PictureDocument *document, QWidget *parent);
 
-    // The sticker shown; ok is false while none is.
-    const sticker::Sticker &sticker() const { return m_sticker; }
-    // Where the sticker's copy for the clipboard and drags is, once written.
-    QString stickerFile() const { return m_file; }
-    bool isSearching() const;
-    // What a copy or a drag offers.
+    // What a copy or a drag offers, for the caller to own; null while no sticker shows.
     QMimeData *offers() const;
-    platform::FileDialog *fileDialog() const { return m_dialog; }
 
 signals:
-    // The search for the chosen chat ended, with a sticker or without one, and its file is
-    // written.
+    // The search for the chosen chat ended, with a sticker or without one, and what a copy
+    // offers is ready.
     void stickerReady();
 
 protected:
@@ -60,13 +50,11 @@ private:
     void restart();
     void finished(const sticker::Sticker &made);
     void showFacts();
-    void copy();
-    void save();
     const sticker::Target &target() const;
-    QString baseName() const;
+    // What the sticker's files are named after: the picture's file and the chat.
+    QString stem() const;
 
     document::PictureDocument *m_document;
-    std::function<QString()> m_importedPath;
     QListWidget *m_targets;
     StickerPreview *m_preview;
     QLabel *m_facts;
@@ -77,11 +65,8 @@ private:
     QPushButton *m_copy;
     QPushButton *m_save;
     StickerJob *m_job;
-    platform::FileJobs *m_files;
-    platform::FileDialog *m_dialog;
+    pictures::PictureOutlet *m_outlet;
     sticker::Sticker m_sticker;
-    QString m_file;
-    bool m_findingName = false;
 };
 
 } // namespace exporting

@@ -23,20 +23,17 @@ StickerJob::~StickerJob()
 
 void StickerJob::cancel()
 {
-    if (m_cancelled)
-        *m_cancelled = true;
-    ++m_number;
+    m_newest.cancel();
     m_running = false;
 }
 
 void StickerJob::start(const QByteArray &picture, const std::optional<balloon::Caption> &caption,
                        const sticker::Target &target, sticker::LongAnimation longAnimation)
 {
-    cancel();
-    m_cancelled = std::make_shared<std::atomic<bool>>(false);
+    const document::Newest::Ticket ticket = m_newest.begin();
     m_running = true;
-    const int number = m_number;
-    const auto cancelled = m_cancelled;
+    const int number = ticket.number;
+    const auto cancelled = ticket.cancelled;
     m_workers->startReturning([this, number, cancelled, picture, caption, target,
                                longAnimation]() -> std::function<void()> {
         // What the searches before this one freed, and the C library kept, goes back first:
@@ -48,7 +45,7 @@ void StickerJob::start(const QByteArray &picture, const std::optional<balloon::C
             QMetaObject::invokeMethod(
                 this,
                 [this, number, done, planned] {
-                    if (number == m_number)
+                    if (m_newest.isNewest(number))
                         emit progress(done, planned);
                 },
                 Qt::QueuedConnection);
@@ -59,7 +56,7 @@ void StickerJob::start(const QByteArray &picture, const std::optional<balloon::C
         if (*cancelled)
             return {};
         return [this, number, made] {
-            if (number != m_number)
+            if (!m_newest.isNewest(number))
                 return;
             m_running = false;
             emit finished(made);

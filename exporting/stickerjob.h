@@ -1,11 +1,10 @@
 #pragma once
 
-#include "document/history.h"
+#include "balloon/caption.h"
+#include "document/newest.h"
 #include "sticker/stickersearch.h"
 
 #include <QObject>
-#include <atomic>
-#include <memory>
 #include <optional>
 
 namespace platform {
@@ -37,8 +36,7 @@ signals:
 
 private:
     platform::WorkerThreads *m_workers;
-    std::shared_ptr<std::atomic<bool>> m_cancelled;
-    int m_number = 0;
+    document::Newest m_newest;
     bool m_running = false;
 };
 

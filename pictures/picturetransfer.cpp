@@ -4,18 +4,16 @@
 #include "codec/pictureformat.h"
 #include "document/picturedocument.h"
 #include "pictures/picturecheck.h"
+#include "pictures/pictureoutlet.h"
 #include "pictures/picturesource.h"
-#include "platform/clipboard.h"
 #include "platform/filedialog.h"
 #include "platform/filejobs.h"
 #include "platform/messagebox.h"
 #include "platform/workerthreads.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QImage>
+#include <QFileInfo>
 #include <QMimeData>
-#include <QStandardPaths>
 #include <QWidget>
 
 namespace pictures {
@@ -35,18 +33,13 @@ PictureTransfer::PictureTransfer(platform::FileDialog *dialog, document::Picture
     , m_dialog(dialog)
     , m_document(document)
     , m_window(window)
+    , m_outlet(new PictureOutlet(dialog, QStringLiteral("图片"), window))
     , m_jobs(new platform::FileJobs(this))
     , m_checks(new platform::WorkerThreads("check", this))
 {
     // A picture that takes long to decode owns all it uses: closing does not wait for it.
     m_checks->abandonStuckAfter(platform::FileJobs::AbandonAfterMs);
-    m_jobs->removeOld(copiesFolder(), QStringLiteral("*"), 24 * 3600);
-}
-
-QString PictureTransfer::copiesFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
-        + QStringLiteral("/copies");
+    connect(m_outlet, &PictureOutlet::copied, this, &PictureTransfer::copied);
 }
 
 void PictureTransfer::importPicture()
@@ -57,79 +50,22 @@ void PictureTransfer::importPicture()
 
 // Saves write the bytes unchanged, so the name offered says what they are; and it is a new name
 // beside the imported file, never the imported file itself.
-QString PictureTransfer::proposedName() const
-{
-    const std::optional<codec::PictureFormat> format
-        = codec::PictureFormat::sniff(m_document->shown());
-    const QString suffix = format ? format->suffix : QStringLiteral("jpg");
-    if (m_importedPath.isEmpty())
-        return QStringLiteral("表情.") + suffix;
-    const QFileInfo imported(m_importedPath);
-    return imported.absoluteDir().filePath(imported.completeBaseName() + QStringLiteral("-表情.")
-                                           + suffix);
-}
-
-// A failed save leaves an existing file as it was. The name offered is free: a second save
-// beside the imported file offers "-2", and so on (looked up on a worker: the folder may be slow).
 void PictureTransfer::savePicture()
 {
-    if (m_importedPath.isEmpty()) {
-        saveAs(proposedName());
-        return;
-    }
-    if (m_findingName)
-        return;
-    m_findingName = true;
-    m_jobs->findFreeName(proposedName(), [this](const QString &name) {
-        m_findingName = false;
-        saveAs(name);
-    });
+    const QByteArray shown = m_document->shown();
+    const std::optional<codec::PictureFormat> format = codec::PictureFormat::sniff(shown);
+    const QString suffix = format ? format->suffix : QStringLiteral("jpg");
+    const QString file = m_document->pictureFile();
+    const QString name = file.isEmpty()
+        ? QStringLiteral("表情.") + suffix
+        : QFileInfo(file).completeBaseName() + QStringLiteral("-表情.") + suffix;
+    m_outlet->save(shown, name, file);
 }
 
-void PictureTransfer::saveAs(const QString &proposal)
-{
-    m_dialog->setProposal(proposal);
-    const std::optional<QString> path = m_dialog->choose(platform::FileDialog::Save);
-    if (!path)
-        return;
-    m_jobs->write(*path, m_document->shown(), [this, path = *path](const auto &result) {
-        if (!result.ok)
-            warn(QStringLiteral("无法保存图片“%1”:%2")
-                     .arg(QDir::toNativeSeparators(path), result.error));
-    });
-}
-
-// The picture the user sees: the composite after a caption, else the imported picture, decoded
-// on a worker for the programs that take a bitmap. Chat programs drop a pasted image to one
-// frame but keep a file whole, so an animation also goes on the clipboard as a file of its own.
+// The picture the user sees: the composite after a caption, else the imported picture.
 void PictureTransfer::copyPicture()
 {
-    const QByteArray bytes = m_document->shown();
-    const std::optional<codec::PictureFormat> format = codec::PictureFormat::sniff(bytes);
-    const QString type = format ? format->mimeType : QString();
-    m_checks->startReturning([this, bytes, type]() -> std::function<void()> {
-        const QImage image = QImage::fromData(bytes);
-        const bool animated
-            = type == QStringLiteral("image/gif") && codec::AnimationReader(bytes).isAnimation();
-        return [this, bytes, type, image, animated] {
-            if (!animated) {
-                platform::putPictureOnClipboard(image, bytes, type);
-                return;
-            }
-            const QString name = QStringLiteral("表情-%1.gif")
-                                     .arg(QString::fromLatin1(
-                                         QCryptographicHash::hash(bytes, QCryptographicHash::Sha1)
-                                             .toHex()
-                                             .left(12)));
-            m_jobs->writeInto(copiesFolder(), name, bytes,
-                              [this, bytes, type, image, name](const auto &result) {
-                                  platform::putPictureOnClipboard(
-                                      image, bytes, type,
-                                      result.ok ? QDir(copiesFolder()).filePath(name) : QString());
-                                  emit copied();
-                              });
-        };
-    });
+    m_outlet->copy(m_document->shown(), QStringLiteral("表情"));
 }
 
 // The clipboard is read on a worker: its owner may send a large picture slowly.
@@ -181,9 +117,9 @@ void PictureTransfer::importFrom(const PictureSource &source, const QString &fro
 // the latest wins.
 void PictureTransfer::importFile(const QString &path)
 {
-    const int order = ++m_imports;
+    const int order = m_imports.begin().number;
     m_jobs->read(path, MaxImportBytes, [this, path, order](const auto &result) {
-        if (order != m_imports)
+        if (!m_imports.isNewest(order))
             return;
         const QString name = QDir::toNativeSeparators(path);
         if (!result.ok)
@@ -198,11 +134,11 @@ void PictureTransfer::importFile(const QString &path)
 void PictureTransfer::importChecked(const QByteArray &bytes, const QString &from,
                                     const QString &path)
 {
-    const int order = ++m_imports;
+    const int order = m_imports.begin().number;
     m_checks->startReturning([this, bytes, from, path, order]() -> std::function<void()> {
         const PictureCheck check = PictureCheck::of(bytes);
         return [this, bytes, from, path, order, check] {
-            if (order != m_imports)
+            if (!m_imports.isNewest(order))
                 return;
             const QString name = QDir::toNativeSeparators(path);
             const QString size = QStringLiteral("%1 × %2 像素,最多 %3 万像素")
@@ -224,8 +160,7 @@ void PictureTransfer::importChecked(const QByteArray &bytes, const QString &from
             case PictureCheck::Outcome::Showable:
                 break;
             }
-            m_importedPath = path;
-            m_document->importPicture(bytes);
+            m_document->importPicture(bytes, path);
             if (codec::AnimationReader(bytes).isUnreadAnimation())
                 platform::showInformation(
                     m_window, m_dialog->title(),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/newest.h"
+
 #include <QObject>
 
 class QWidget;
@@ -16,22 +18,19 @@ class WorkerThreads;
 
 namespace pictures {
 
+class PictureOutlet;
 struct PictureSource;
 
 // Brings a picture into the document (from a file, the clipboard or a drop) and takes what the
-// cover shows out (to a file or the clipboard), as raw bytes: nothing is decoded, converted or
-// re-encoded on the way. Files and the clipboard are read and written on worker threads. What
-// cannot be shown changes nothing and says why.
+// cover shows out (to a file or the clipboard, through the outlet), as raw bytes: nothing is
+// converted or re-encoded on the way. Files and the clipboard are read and written on worker
+// threads. What cannot be shown changes nothing and says why.
 class PictureTransfer : public QObject
 {
     Q_OBJECT
 public:
     // Larger files are refused before they are read.
     static constexpr qint64 MaxImportBytes = 64 * 1024 * 1024;
-
-    // Where copies of animations go for the clipboard; those older than a day are removed at
-    // start.
-    static QString copiesFolder();
 
     PictureTransfer(platform::FileDialog *dialog, document::PictureDocument *document,
                     QWidget *window);
@@ -44,29 +43,24 @@ public:
     void importDropped(const PictureSource &source);
     // Imports a picture file as the import button does, without asking.
     void importFile(const QString &path);
-    // The file the picture came from, if it came from one.
-    QString importedPath() const { return m_importedPath; }
 
 signals:
-    // An animation is on the clipboard, with its file.
+    // What the cover shows is on the clipboard.
     void copied();
 
 private:
     // from names where the picture comes from ("剪贴板"), for the messages.
     void importFrom(const PictureSource &source, const QString &from);
     void importChecked(const QByteArray &bytes, const QString &from, const QString &path = {});
-    QString proposedName() const;
-    void saveAs(const QString &proposal);
     void warn(const QString &text);
 
     platform::FileDialog *m_dialog;
     document::PictureDocument *m_document;
     QWidget *m_window;
+    PictureOutlet *m_outlet;
     platform::FileJobs *m_jobs;
     platform::WorkerThreads *m_checks;
-    int m_imports = 0;
-    bool m_findingName = false;
-    QString m_importedPath; // the file the picture came from, if it came from one
+    document::Newest m_imports;
 };
 
 } // namespace pictures

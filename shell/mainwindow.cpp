@@ -127,8 +127,7 @@ MainWindow::MainWindow(document::PictureDocument *document, QWidget *parent)
 void MainWindow::showExport()
 {
     if (!m_export) {
-        m_export = new exporting::ExportWindow(
-            m_document, [transfer = m_transfer] { return transfer->importedPath(); }, this);
+        m_export = new exporting::ExportWindow(m_document, this);
     }
     m_export->show();
     m_export->raise();

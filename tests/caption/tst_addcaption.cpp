@@ -129,7 +129,7 @@ void tst_AddCaption::placementButtonOnlyStores()
     QCOMPARE(pressed, QStringList { button });
     QVERIFY(!balloon->isVisible());
     QVERIFY(m_editor->control("图片框2")->isVisible());
-    QVERIFY(!m_editor->document().composite());
+    QVERIFY(!m_editor->document().probe().composite);
 }
 
 // While a caption is being made the cover is hidden; a press on the picture under it starts a
@@ -166,7 +166,7 @@ void tst_AddCaption::captionRightAfterImport()
     QVERIFY2(imported.wait(10000), "the picture read and checked");
     QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
     QVERIFY2(shown.wait(10000), "the composite");
-    const QImage composite = QImage::fromData(m_editor->document().composite().value());
+    const QImage composite = QImage::fromData(m_editor->document().probe().composite.value());
     const qreal ratio = m_editor->window().devicePixelRatioF();
     QVERIFY2(
         near(composite.pixelColor((QPointF(60, 60) * ratio).toPoint()), image.pixelColor(0, 0)),
@@ -193,7 +193,7 @@ void tst_AddCaption::failedCaptureKeepsPicture()
     QCOMPARE(watcher.seen().first().title, QStringLiteral("墨蝉QQ表情编辑器"));
     QVERIFY(cover->isVisible());
     QCOMPARE(cover->picture(), before);
-    QCOMPARE(m_editor->document().composite().value(), before);
+    QCOMPARE(m_editor->document().probe().composite.value(), before);
     QCOMPARE(shown.size(), 1);
 }
 
@@ -213,7 +213,7 @@ void tst_AddCaption::closingWithWorkersInFlight()
             QTRY_VERIFY2_WITH_TIMEOUT(*started > 0, "a capture started as the window goes", 10000);
         // As at exit: the exit hook runs, then the window goes, after its running workers.
         m_editor->exit();
-        QVERIFY(!m_editor->document().composite());
+        QVERIFY(!m_editor->document().probe().composite);
         init();
     }
 }

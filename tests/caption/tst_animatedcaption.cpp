@@ -183,7 +183,7 @@ void tst_AnimatedCaption::captionOnEveryFrame()
     m_editor->pressOnPicture(at);
     QVERIFY2(shown.wait(10000), "the animated composite");
 
-    const QByteArray composite = m_editor->document().composite().value();
+    const QByteArray composite = m_editor->document().probe().composite.value();
     QVERIFY(composite.startsWith("GIF89a"));
     QCOMPARE(cover->picture(), composite);
     QVERIFY(cover->isAnimated());
@@ -239,7 +239,7 @@ void tst_AnimatedCaption::cutOffAnimation()
     QVERIFY(decodes >= 3 && decodes < 6);
     import(cut);
     QVERIFY(m_editor->addCaption());
-    const QByteArray composite = m_editor->document().composite().value();
+    const QByteArray composite = m_editor->document().probe().composite.value();
     QVERIFY(composite.startsWith("GIF89a"));
     QCOMPARE(decoded(composite).frames.size(), decodes);
 }
@@ -267,7 +267,7 @@ void tst_AnimatedCaption::newerCaptionStopsEncode()
                 && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor);
 
     m_editor->control<QPlainTextEdit>("编辑框3")->setPlainText(QStringLiteral("第二个"));
-    const int releases = m_editor->document().releasedComposites();
+    const int releases = m_editor->document().probe().releases;
     auto *balloon = m_editor->control<caption::BalloonTip>("气球提示框1");
     const QPoint at(60, 60); // away from the first balloon, which reaches up from (500, 500)
     auto *picture = m_editor->control<PictureBox>("图片框1");
@@ -286,9 +286,9 @@ void tst_AnimatedCaption::newerCaptionStopsEncode()
     QTRY_COMPARE(composer->capturesRunning(), 0);
     QCOMPARE(shown.size(), 1);
     // The first never stored a composite for the second to replace.
-    QCOMPARE(m_editor->document().releasedComposites(), releases);
+    QCOMPARE(m_editor->document().probe().releases, releases);
     QTRY_VERIFY(!QGuiApplication::overrideCursor());
-    const QByteArray gif = m_editor->document().composite().value();
+    const QByteArray gif = m_editor->document().probe().composite.value();
     QVERIFY(gif.startsWith("GIF89a"));
     // The composite the document keeps is the second caption's.
     QCOMPARE(m_editor->document().caption()->text, QStringLiteral("第二个"));
@@ -334,7 +334,7 @@ void tst_AnimatedCaption::tooBigAnimation()
     QVERIFY(m_editor->addCaption());
     QTRY_COMPARE(watcher.seen().size(), 1);
     QVERIFY(watcher.seen().first().text.contains(QStringLiteral("1000帧")));
-    QVERIFY(m_editor->document().composite().value().startsWith("\xFF\xD8\xFF"));
+    QVERIFY(m_editor->document().probe().composite.value().startsWith("\xFF\xD8\xFF"));
 }
 
 QTEST_MAIN(tst_AnimatedCaption)

@@ -33,11 +33,11 @@ void tst_CaptionDrill::thousandCaptions()
         QVERIFY(shown.size() > i || shown.wait(10000));
     }
     QVERIFY(cover->isVisible());
-    QCOMPARE(cover->picture(), document.composite().value());
-    QCOMPARE(document.releasedComposites(), captions - 1);
+    QCOMPARE(cover->picture(), document.probe().composite.value());
+    QCOMPARE(document.probe().releases, captions - 1);
     QTRY_COMPARE(composer->capturesRunning(), 0);
     editor.exit();
-    QCOMPARE(document.releasedComposites(), captions);
+    QCOMPARE(document.probe().releases, captions);
 }
 
 QTEST_MAIN(tst_CaptionDrill)

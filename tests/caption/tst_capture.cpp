@@ -83,7 +83,7 @@ void tst_Capture::cleanup()
 
 bool tst_Capture::compositeShowsBalloonAt(QPoint tip, TailPlacement placement, QString *why) const
 {
-    const auto stored = m_editor->document().composite();
+    const auto stored = m_editor->document().probe().composite;
     if (!stored) {
         *why = QStringLiteral("no composite");
         return false;
@@ -138,7 +138,7 @@ bool tst_Capture::coverShowsComposite() const
     const platform::XConnection x;
     const QImage shown = x.read(scene.window, scene.area);
     const QImage composite
-        = QImage::fromData(m_editor->document().composite().value_or(QByteArray()), "JPG")
+        = QImage::fromData(m_editor->document().probe().composite.value_or(QByteArray()), "JPG")
               .convertToFormat(QImage::Format_RGB32);
     return !shown.isNull() && shown == composite;
 }
@@ -165,13 +165,13 @@ void tst_Capture::compositeShowsBalloon()
     QTRY_COMPARE(shown.size(), 1);
 
     QVERIFY(cover->isVisible());
-    QCOMPARE(cover->picture(), m_editor->document().composite().value());
+    QCOMPARE(cover->picture(), m_editor->document().probe().composite.value());
     QString why;
     QVERIFY2(compositeShowsBalloonAt(at, placement, &why), qPrintable(why));
     // The cover shows the balloon now, so the balloon window has gone.
     QVERIFY(!m_editor->control("气球提示框1")->isVisible());
     QTRY_VERIFY(coverShowsComposite());
-    QCOMPARE(m_editor->document().releasedComposites(), 0);
+    QCOMPARE(m_editor->document().probe().releases, 0);
 }
 
 void tst_Capture::balloonKeptInsidePicture_data()
@@ -241,7 +241,7 @@ void tst_Capture::everyCaptureUnderLoad()
              qPrintable(QStringLiteral("%1 of 500 captures missed the balloon: %2")
                             .arg(misses)
                             .arg(reasons.join(QLatin1String("; ")))));
-    QCOMPARE(m_editor->document().releasedComposites(), 499);
+    QCOMPARE(m_editor->document().probe().releases, 499);
 }
 
 void tst_Capture::twoQuickCaptions()
@@ -258,14 +258,14 @@ void tst_Capture::twoQuickCaptions()
     QTest::mousePress(cover, Qt::LeftButton, {}, { 200, 120 });
     QTRY_COMPARE(shown.size(), 1);
     // The older capture was stored first or released unstored, exactly once either way.
-    QTRY_COMPARE(m_editor->document().releasedComposites(), 1);
+    QTRY_COMPARE(m_editor->document().probe().releases, 1);
     QTRY_COMPARE(composer->capturesRunning(), 0);
 
     // Only the newer caption uncovers the picture.
     QCOMPARE(shown.size(), 1);
     QVERIFY(m_editor->control("图片框2")->isVisible());
     QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(),
-             m_editor->document().composite().value());
+             m_editor->document().probe().composite.value());
     QVERIFY(!m_editor->control("气球提示框1")->isVisible());
     QString why;
     QVERIFY2(compositeShowsBalloonAt({ 200, 120 },
@@ -291,7 +291,7 @@ void tst_Capture::screenAndRenderingAgree()
             composer->setScreenReader({});
         pressOnPicture({ 250, 150 });
         QTRY_COMPARE(shown.size(), readsScreen ? 1 : 2);
-        captures[readsScreen] = QImage::fromData(m_editor->document().composite().value(), "JPG");
+        captures[readsScreen] = QImage::fromData(m_editor->document().probe().composite.value(), "JPG");
     }
     QCOMPARE(captures[0].size(), captures[1].size());
     qint64 difference = 0;
@@ -330,7 +330,7 @@ void tst_Capture::windowOverPicture()
     // Read as the screen shows it, once the screen had caught up: not at the time limit.
     QVERIFY2(took.elapsed() < CaptionComposer::MaxScreenWaitMs,
              qPrintable(QString::number(took.elapsed())));
-    const QImage shot = QImage::fromData(m_editor->document().composite().value(), "JPG");
+    const QImage shot = QImage::fromData(m_editor->document().probe().composite.value(), "JPG");
     QVERIFY2(near(shot.pixelColor(device({ 306, 50 })), QColor(255, 0, 255)),
              qPrintable(shot.pixelColor(device({ 306, 50 })).name()));
     QString why;
@@ -351,7 +351,7 @@ void tst_Capture::partlyOffScreen()
     QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     pressOnPicture({ 250, 100 });
     QTRY_COMPARE(shown.size(), 1);
-    const QImage shot = QImage::fromData(m_editor->document().composite().value(), "JPG");
+    const QImage shot = QImage::fromData(m_editor->document().probe().composite.value(), "JPG");
     // Off the screen, the picture as the box shows it, not black.
     for (QPoint off : { QPoint(20, 20), QPoint(100, 150) })
         QVERIFY2(near(shot.pixelColor(device(off)), m_sample.pixelColor(device(off))),
@@ -375,7 +375,7 @@ void tst_Capture::captionWithoutX()
     QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 10000);
     QTest::mousePress(m_editor->control("图片框2"), Qt::LeftButton, {}, QPoint(100, 100));
     QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 10000);
-    const QImage composite = QImage::fromData(m_editor->document().composite().value(), "JPG");
+    const QImage composite = QImage::fromData(m_editor->document().probe().composite.value(), "JPG");
     QCOMPARE(composite.size(), (QSizeF(336, 200) * ratio()).toSize());
     QVERIFY(m_editor->control("图片框2")->isVisible());
 }

@@ -65,7 +65,7 @@ void tst_Emoji::emojiInColour()
     QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     m_editor->pressOnPicture({ 200, 120 });
     QTRY_COMPARE(shown.size(), 1);
-    const QImage shot = QImage::fromData(m_editor->document().composite().value(), "JPG");
+    const QImage shot = QImage::fromData(m_editor->document().probe().composite.value(), "JPG");
     auto *balloon = m_editor->control<BalloonTip>("气球提示框1");
     const QRect body = balloon->shape().bodyRect().translated(
         balloon->pos() - Desktop::screenPoint(m_editor->control("图片框1"), QPoint()));

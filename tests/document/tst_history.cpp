@@ -24,6 +24,15 @@ Step stepOf(const QByteArray &picture)
     return Step { picture };
 }
 
+// The steps kept, counted as the user can reach them: the one now and those undo goes back to.
+int stepsKept(History history)
+{
+    int steps = 1;
+    while (history.undo())
+        ++steps;
+    return steps;
+}
+
 } // namespace
 
 void tst_History::boundedBySteps()
@@ -31,7 +40,7 @@ void tst_History::boundedBySteps()
     History history(stepOf("0"));
     for (int i = 1; i < History::MaxSteps + 5; ++i)
         history.record(stepOf(QByteArray::number(i)));
-    QCOMPARE(history.size(), History::MaxSteps);
+    QCOMPARE(stepsKept(history), History::MaxSteps);
     int undone = 0;
     while (history.undo())
         ++undone;
@@ -43,15 +52,15 @@ void tst_History::boundedByBytes()
 {
     History history(stepOf(QByteArray(400, 'a')), 1000);
     history.record(stepOf(QByteArray(400, 'b')));
-    QCOMPARE(history.size(), 2);
+    QCOMPARE(stepsKept(history), 2);
     history.record(stepOf(QByteArray(400, 'c')));
-    QCOMPARE(history.size(), 2);
+    QCOMPARE(stepsKept(history), 2);
     QVERIFY(history.undo());
     QCOMPARE(history.now().picture, QByteArray(400, 'b'));
     QVERIFY(!history.undo());
     // One step larger than the bound alone still stays: the step now is never dropped.
     history.record(stepOf(QByteArray(5000, 'd')));
-    QCOMPARE(history.size(), 1);
+    QCOMPARE(stepsKept(history), 1);
     QCOMPARE(history.now().picture.size(), 5000);
 }
 
@@ -66,7 +75,7 @@ void tst_History::sharedPicturesCountOnce()
         step.showsComposite = true;
         history.record(step);
     }
-    QCOMPARE(history.size(), 3);
+    QCOMPARE(stepsKept(history), 3);
 }
 
 void tst_History::recordDropsRedo()

@@ -50,11 +50,11 @@ void tst_PictureDocument::captionEndsWithItsComposite()
     QVERIFY2(shown.wait(5000), "the composite handed over from the worker");
     QVERIFY(!document.isCaptionPending());
     QCOMPARE(document.shown(), QByteArray("first"));
-    QCOMPARE(document.composite().value(), QByteArray("first"));
+    QCOMPARE(document.probe().composite.value(), QByteArray("first"));
     QCOMPARE(document.caption()->text, QStringLiteral("好"));
     QCOMPARE(document.caption()->tip, QPoint(5, 6));
     QCOMPARE(document.picture(), Sample);
-    QCOMPARE(document.releasedComposites(), 0);
+    QCOMPARE(document.probe().releases, 0);
 }
 
 // However the two captures of two quick captions come in, the later caption's is the one that
@@ -94,10 +94,10 @@ void tst_PictureDocument::laterCaptionWins()
     QVERIFY2(shown.wait(5000), "the newer composite");
     QCoreApplication::processEvents();
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(document.composite().value(), QByteArray("newer"));
+    QCOMPARE(document.probe().composite.value(), QByteArray("newer"));
     QCOMPARE(document.shown(), QByteArray("newer"));
     QCOMPARE(document.caption()->text, QStringLiteral("后"));
-    QCOMPARE(document.releasedComposites(), 1);
+    QCOMPARE(document.probe().releases, 1);
 }
 
 void tst_PictureDocument::undoDropsCaptionBeingMade()
@@ -112,9 +112,9 @@ void tst_PictureDocument::undoDropsCaptionBeingMade()
     storeFromWorker(document, ticket.number, "late");
     QCoreApplication::processEvents();
     QCOMPARE(shown.size(), 0);
-    QVERIFY(!document.composite());
+    QVERIFY(!document.probe().composite);
     QCOMPARE(document.shown(), Sample);
-    QCOMPARE(document.releasedComposites(), 1);
+    QCOMPARE(document.probe().releases, 1);
 }
 
 // What undo shows is what the document holds: no composite stays that the cover does not show.
@@ -128,16 +128,16 @@ void tst_PictureDocument::undoAndRedoBringBackTheComposite()
         QVERIFY2(shown.wait(5000), "the composite handed over from the worker");
     }
     document.undo();
-    QCOMPARE(document.composite().value(), QByteArray("one"));
+    QCOMPARE(document.probe().composite.value(), QByteArray("one"));
     QCOMPARE(document.shown(), QByteArray("one"));
     QCOMPARE(document.caption()->text, QStringLiteral("one"));
     document.undo();
-    QVERIFY(!document.composite());
+    QVERIFY(!document.probe().composite);
     QCOMPARE(document.shown(), Sample);
     QVERIFY(!document.canUndo());
     document.redo();
     document.redo();
-    QCOMPARE(document.composite().value(), QByteArray("two"));
+    QCOMPARE(document.probe().composite.value(), QByteArray("two"));
     QVERIFY(!document.canRedo());
 }
 
@@ -156,7 +156,7 @@ void tst_PictureDocument::importKeepsComposite()
     QVERIFY(dropped.cancelled->load());
     QCOMPARE(document.picture(), QByteArray("imported"));
     QCOMPARE(document.shown(), QByteArray("imported"));
-    QCOMPARE(document.composite().value(), QByteArray("captioned"));
+    QCOMPARE(document.probe().composite.value(), QByteArray("captioned"));
     document.undo();
     QCOMPARE(document.picture(), Sample);
     QCOMPARE(document.shown(), QByteArray("captioned"));
@@ -172,7 +172,7 @@ void tst_PictureDocument::failedCaptureChangesNothing()
     QVERIFY2(failed.wait(5000), "the failure handed over from the worker");
     QVERIFY(!document.isCaptionPending());
     QCOMPARE(shown.size(), 0);
-    QVERIFY(!document.composite());
+    QVERIFY(!document.probe().composite);
     QCOMPARE(document.shown(), Sample);
     QVERIFY2(!document.canUndo(), "a failed capture is no step to undo");
 }
@@ -182,7 +182,7 @@ void tst_PictureDocument::exitReleasesOnce()
     {
         PictureDocument document(Sample);
         document.releaseAtExit();
-        QCOMPARE(document.releasedComposites(), 0);
+        QCOMPARE(document.probe().releases, 0);
     }
     PictureDocument document(Sample);
     QSignalSpy shown(&document, &PictureDocument::compositeShown);
@@ -192,13 +192,13 @@ void tst_PictureDocument::exitReleasesOnce()
     const auto late = document.beginCaption({});
     document.releaseAtExit();
     QVERIFY(late.cancelled->load());
-    QCOMPARE(document.releasedComposites(), 1);
-    QVERIFY(!document.composite());
+    QCOMPARE(document.probe().releases, 1);
+    QVERIFY(!document.probe().composite);
     // A worker finishing after the exit hook lets its capture go unstored.
     storeFromWorker(document, late.number, "late");
     QCoreApplication::processEvents();
-    QVERIFY(!document.composite());
-    QCOMPARE(document.releasedComposites(), 2);
+    QVERIFY(!document.probe().composite);
+    QCOMPARE(document.probe().releases, 2);
     QCOMPARE(shown.size(), 1);
 }
 

@@ -81,12 +81,12 @@ void tst_Undo::undoAndRedoCaption()
     QVERIFY(m_cover->isVisible());
     QCOMPARE(saved(), savedBefore);
     // No composite is kept that the screen does not show.
-    QVERIFY(!m_editor->document().composite());
+    QVERIFY(!m_editor->document().probe().composite);
 
     press(QKeySequence::Redo);
     QCOMPARE(m_cover->picture(), after);
     QCOMPARE(saved(), after);
-    QCOMPARE(m_editor->document().composite().value(), after);
+    QCOMPARE(m_editor->document().probe().composite.value(), after);
 }
 
 void tst_Undo::undoImport()
@@ -132,7 +132,7 @@ void tst_Undo::undoWhileCapturing()
     QTRY_COMPARE(composer->capturesRunning(), 0);
     QCOMPARE(shown.size(), 0);
     QCOMPARE(m_cover->picture(), before);
-    QVERIFY(!m_editor->document().composite());
+    QVERIFY(!m_editor->document().probe().composite);
 }
 
 QTEST_MAIN(tst_Undo)

@@ -3,6 +3,7 @@
 #include "composite/framelayout.h"
 #include "exporting/exportwindow.h"
 #include "platform/clipboard.h"
+#include "platform/filedialog.h"
 #include "platform/fileio.h"
 #include "support/editorfixture.h"
 #include "support/files.h"
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,6 +54,16 @@ QPointF balloonCentre(const QImage &image, const QRect &within)
         }
     }
     return count ? sum / count : QPointF(-1000, -1000);
+}
+
+// The sticker's bytes as a copy offers them under the type, once the window has one.
+QByteArray readySticker(exporting::ExportWindow *window, const char *type)
+{
+    QSignalSpy ready(window, &exporting::ExportWindow::stickerReady);
+    if (!ready.wait(ReadyMs))
+        return {};
+    std::unique_ptr<QMimeData> offers(window->offers());
+    return offers ? offers->data(QString::fromLatin1(type)) : QByteArray();
 }
 
 } // namespace
@@ -112,17 +124,17 @@ void tst_ExportWindow::matchesTheScreen()
     QVERIFY(m_editor->addCaption());
     exporting::ExportWindow *window = openExport(int(sticker::targets().size()) - 1); // 原图
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(window->sticker().ok && !window->isSearching(), ReadyMs);
-    QCOMPARE(window->sticker().format, sticker::Format::Png);
+    const QByteArray bytes = readySticker(window, "image/png");
+    QVERIFY(!bytes.isEmpty());
 
-    const QImage composite = QImage::fromData(*m_editor->document().composite());
+    const QImage composite = QImage::fromData(*m_editor->document().probe().composite);
     const qreal ratio = m_editor->document().shownRatio();
     const QSize box = m_editor->document().caption()->box;
     const QRect shown = composite::FrameLayout::fittedRect(QSizeF(400, 300), box);
     const QRect onScreen((QPointF(shown.topLeft()) * ratio).toPoint(),
                          (QSizeF(shown.size()) * ratio).toSize());
     const QImage screen = composite.copy(onScreen).convertToFormat(QImage::Format_RGB32);
-    const QImage made = QImage::fromData(window->sticker().bytes);
+    const QImage made = QImage::fromData(bytes);
     QCOMPARE(made.size(), QSize(400, 300));
     const QImage scaled
         = made.scaled(onScreen.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
@@ -146,13 +158,13 @@ void tst_ExportWindow::matchesTheScreen()
 // format's own bytes; a save offers the picture's name and the chat's beside the picture.
 void tst_ExportWindow::copyDragAndSave()
 {
-    exporting::ExportWindow *window = openExport(0); // 微信 / QQ: a still gives a PNG
+    exporting::ExportWindow *window = openExport(1); // Telegram: a still gives a WebP
     QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->stickerFile().isEmpty(), ReadyMs);
-    const QByteArray bytes = window->sticker().bytes;
+    const QByteArray bytes = readySticker(window, "image/webp");
+    QVERIFY(!bytes.isEmpty());
     QVERIFY(window->findChild<QLabel *>(QStringLiteral("facts"))
                 ->text()
-                .contains(QStringLiteral(",上限 500 KB")));
+                .contains(QStringLiteral(",上限 512 KB")));
 
     std::unique_ptr<QMimeData> dragged(window->offers());
     QList<const QMimeData *> offers { dragged.get() };
@@ -165,10 +177,10 @@ void tst_ExportWindow::copyDragAndSave()
     }
     for (const QMimeData *offer : offers) {
         QVERIFY(offer);
-        QCOMPARE(offer->data(QStringLiteral("image/png")), bytes);
+        QCOMPARE(offer->data(QStringLiteral("image/webp")), bytes);
         QCOMPARE(offer->urls().size(), 1);
         const QString file = offer->urls().first().toLocalFile();
-        QVERIFY2(file.endsWith(QStringLiteral(".png")), qPrintable(file));
+        QVERIFY2(file.endsWith(QStringLiteral(".webp")), qPrintable(file));
         QFile copy(file);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), bytes);
@@ -177,15 +189,17 @@ void tst_ExportWindow::copyDragAndSave()
     }
 
     QString proposed;
-    const QString chosen = m_folder.filePath(QStringLiteral("saved.png"));
-    window->fileDialog()->setChooser([&](platform::FileDialog::Kind) {
-        proposed = window->fileDialog()->proposal();
+    const QString chosen = m_folder.filePath(QStringLiteral("saved.webp"));
+    auto *dialog = window->findChild<platform::FileDialog *>();
+    QVERIFY(dialog);
+    dialog->setChooser([&](platform::FileDialog::Kind) {
+        proposed = dialog->proposal();
         return std::optional<QString>(chosen);
     });
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("saveButton")),
                       Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(platform::readWholeFile(chosen), bytes, 10000);
-    QCOMPARE(proposed, m_folder.filePath(QStringLiteral("小猫-微信.png")));
+    QCOMPARE(proposed, m_folder.filePath(QStringLiteral("小猫-Telegram.webp")));
 }
 
 // Another chat chosen while a search runs: only the sticker for the chat chosen last comes.
@@ -193,13 +207,14 @@ void tst_ExportWindow::newTargetStopsSearch()
 {
     exporting::ExportWindow *window = openExport(2); // Telegram video: a slow encoder
     QVERIFY(window);
-    QVERIFY(window->isSearching());
+    QVERIFY(window->findChild<QProgressBar *>(QStringLiteral("progress"))->isVisible());
     window->findChild<QListWidget *>(QStringLiteral("targetList"))->setCurrentRow(4); // Discord
     QSignalSpy ready(window, &exporting::ExportWindow::stickerReady);
     QVERIFY2(ready.wait(ReadyMs), "a sticker made");
     QCOMPARE(ready.size(), 1);
-    QCOMPARE(window->sticker().format, sticker::Format::Png);
-    QCOMPARE(window->sticker().size, QSize(320, 320));
+    std::unique_ptr<QMimeData> offers(window->offers());
+    QVERIFY(offers);
+    QCOMPARE(QImage::fromData(offers->data(QStringLiteral("image/png"))).size(), QSize(320, 320));
 }
 
 QTEST_MAIN(tst_ExportWindow)

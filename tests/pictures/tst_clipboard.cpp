@@ -1,6 +1,7 @@
 #include "caption/balloontip.h"
 #include "caption/captioncomposer.h"
 #include "pictures/picturebox.h"
+#include "pictures/pictureoutlet.h"
 #include "pictures/picturetransfer.h"
 #include "platform/fileio.h"
 #include "support/editorfixture.h"
@@ -287,7 +288,7 @@ void tst_Clipboard::menuCopiesComposite()
     QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
     QTRY_COMPARE(shown.size(), 1);
-    const QByteArray composite = m_editor->document().composite().value();
+    const QByteArray composite = m_editor->document().probe().composite.value();
 
     const QStringList texts = pickFromMenu(0);
     QCOMPARE(texts,
@@ -296,7 +297,7 @@ void tst_Clipboard::menuCopiesComposite()
     // A right press adds no caption and leaves the balloon alone.
     QCOMPARE(shown.size(), 1);
     QVERIFY(!m_editor->control("气球提示框1")->isVisible());
-    QCOMPARE(m_editor->document().composite().value(), composite);
+    QCOMPARE(m_editor->document().probe().composite.value(), composite);
 
     // The picture is decoded on a worker first.
     QList<QByteArray> targets;
@@ -330,7 +331,7 @@ void tst_Clipboard::copyAnimationAsFile()
         QVERIFY2(targets.contains(type), type);
     QCOMPARE(xclip({ "-o", "-t", "image/gif" }), gif);
     const QUrl url(QString::fromUtf8(xclip({ "-o", "-t", "text/uri-list" }).trimmed()));
-    QVERIFY2(url.toLocalFile().startsWith(pictures::PictureTransfer::copiesFolder()),
+    QVERIFY2(url.toLocalFile().startsWith(pictures::PictureOutlet::copiesFolder()),
              qPrintable(url.toString()));
     QVERIFY(url.toLocalFile().endsWith(QStringLiteral(".gif")));
     QCOMPARE(platform::readWholeFile(url.toLocalFile()), gif);
@@ -342,7 +343,7 @@ void tst_Clipboard::copyAnimationAsFile()
 
 void tst_Clipboard::oldCopiesRemovedAtStart()
 {
-    const QDir folder(pictures::PictureTransfer::copiesFolder());
+    const QDir folder(pictures::PictureOutlet::copiesFolder());
     QVERIFY(QDir().mkpath(folder.path()));
     const QString old = folder.filePath(QStringLiteral("表情-old.gif"));
     const QString fresh = folder.filePath(QStringLiteral("表情-fresh.gif"));

@@ -132,7 +132,7 @@ void tst_PictureTransfer::saveAfterCaptionWritesCapture()
     const QString target = m_dir->filePath(QStringLiteral("表情.jpg"));
     m_editor->answer(target, &m_asked);
     QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
-    QTRY_COMPARE(fileBytes(target), m_editor->document().composite().value());
+    QTRY_COMPARE(fileBytes(target), m_editor->document().probe().composite.value());
     const QByteArray saved = fileBytes(target);
     QVERIFY(saved.startsWith("\xFF\xD8"));
 }
@@ -141,7 +141,7 @@ void tst_PictureTransfer::importAfterCaptionKeepsCompositeAndBalloon()
 {
     QVERIFY(m_editor->addCaption());
     auto *balloon = m_editor->control<caption::BalloonTip>("气球提示框1");
-    const QByteArray composite = m_editor->document().composite().value();
+    const QByteArray composite = m_editor->document().probe().composite.value();
     const QRect balloonGeometry = balloon->geometry();
     const bool balloonVisible = balloon->isVisible();
 
@@ -154,7 +154,7 @@ void tst_PictureTransfer::importAfterCaptionKeepsCompositeAndBalloon()
     QTRY_COMPARE(m_editor->control<PictureBox>("图片框1")->picture(), png);
     QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(), png);
     QVERIFY(m_editor->control("图片框2")->isVisible());
-    QCOMPARE(m_editor->document().composite().value(), composite);
+    QCOMPARE(m_editor->document().probe().composite.value(), composite);
     QCOMPARE(balloon->geometry(), balloonGeometry);
     QCOMPARE(balloon->isVisible(), balloonVisible);
 }

@@ -170,7 +170,7 @@ void tst_RefusedFiles::badImport()
         break;
     }
     QVERIFY(m_editor->addCaption());
-    const QByteArray composite = m_editor->document().composite().value();
+    const QByteArray composite = m_editor->document().probe().composite.value();
 
     m_editor->answer(path);
     const MessageBoxWatcher watcher;
@@ -188,7 +188,7 @@ void tst_RefusedFiles::badImport()
              qPrintable(watcher.seen().first().text));
     QCOMPARE(m_editor->control<PictureBox>("图片框1")->picture(), m_sample);
     QCOMPARE(m_editor->control<PictureBox>("图片框2")->picture(), composite);
-    QCOMPARE(m_editor->document().composite().value(), composite);
+    QCOMPARE(m_editor->document().probe().composite.value(), composite);
 }
 
 void tst_RefusedFiles::failingSave_data()
