@@ -1,5 +1,6 @@
-#include "pictures/picturebox.h"
 #include "codec/pictureformat.h"
+#include "exporting/exportwindow.h"
+#include "pictures/picturebox.h"
 #include "pictures/picturemenu.h"
 #include "platform/filedialog.h"
 #include "support/editorfixture.h"
@@ -22,6 +23,7 @@ enum class Focus { Picture, EmptySelection, Selection };
 enum class Holds { Nothing, Text, Picture };
 // What the keys must do.
 enum class Effect {
+    OpensExport,
     OpenDialog,
     SaveDialog,
     Help,
@@ -69,6 +71,11 @@ void tst_PictureMenu::keys_data()
                                     << Holds::Nothing << Effect::OpenDialog;
     QTest::newRow("Ctrl+S saves") << QKeySequence(QKeySequence::Save) << Focus::EmptySelection
                                   << Holds::Nothing << Effect::SaveDialog;
+    const QKeySequence exporting(QStringLiteral("Ctrl+E"));
+    QTest::newRow("Ctrl+E exports from the picture")
+        << exporting << Focus::Picture << Holds::Nothing << Effect::OpensExport;
+    QTest::newRow("Ctrl+E exports from the caption box")
+        << exporting << Focus::EmptySelection << Holds::Nothing << Effect::OpensExport;
     QTest::newRow("F1 helps") << QKeySequence(QKeySequence::HelpContents) << Focus::Picture
                               << Holds::Nothing << Effect::Help;
     QTest::newRow("copy on the picture")
@@ -133,6 +140,13 @@ void tst_PictureMenu::keys()
     QTest::keySequence(QApplication::focusWidget(), keys);
 
     switch (effect) {
+    case Effect::OpensExport: {
+        auto *window = m_editor->window().findChild<exporting::ExportWindow *>();
+        QVERIFY(window);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(edit->toPlainText(), typed);
+        break;
+    }
     case Effect::OpenDialog:
     case Effect::SaveDialog:
         QCOMPARE(asked,

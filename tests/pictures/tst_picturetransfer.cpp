@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -233,11 +234,17 @@ void tst_PictureTransfer::saveProposesNewName_data()
 {
     QTest::addColumn<bool>("imported");
     QTest::addColumn<bool>("captioned");
+    QTest::addColumn<int>("chat"); // the export window's row, or -1 for the main window
     QTest::addColumn<QString>("proposal"); // in the imported file's folder, if there is one
-    QTest::newRow("imported PNG") << true << false << QStringLiteral("photo-表情.png");
-    QTest::newRow("imported PNG, captioned") << true << true << QStringLiteral("photo-表情.jpg");
-    QTest::newRow("sample") << false << false << QStringLiteral("表情.bmp");
-    QTest::newRow("sample, captioned") << false << true << QStringLiteral("表情.jpg");
+    QTest::newRow("imported PNG") << true << false << -1 << QStringLiteral("photo-表情.png");
+    QTest::newRow("imported PNG, captioned")
+        << true << true << -1 << QStringLiteral("photo-表情.jpg");
+    QTest::newRow("sample") << false << false << -1 << QStringLiteral("表情.bmp");
+    QTest::newRow("sample, captioned") << false << true << -1 << QStringLiteral("表情.jpg");
+    // The export window saves the same way, its chat in the name.
+    QTest::newRow("imported PNG, sticker")
+        << true << true << 1 << QStringLiteral("photo-Telegram.webp");
+    QTest::newRow("sample, sticker") << false << false << 1 << QStringLiteral("表情-Telegram.webp");
 }
 
 // The save dialog never offers the imported file itself, and names what it writes.
@@ -245,6 +252,7 @@ void tst_PictureTransfer::saveProposesNewName()
 {
     QFETCH(bool, imported);
     QFETCH(bool, captioned);
+    QFETCH(int, chat);
     QFETCH(QString, proposal);
     const QByteArray png = encoded(m_sampleImage, "PNG");
     const QString original = m_dir->filePath(QStringLiteral("photo.png"));
@@ -259,19 +267,32 @@ void tst_PictureTransfer::saveProposesNewName()
         QVERIFY(m_editor->addCaption());
 
     auto *dialog = m_editor->control<FileDialog>("通用对话框1");
+    auto *saveButton = m_editor->control<QPushButton>("按钮3");
+    QByteArray saved = m_editor->control<PictureBox>("图片框2")->picture();
+    if (chat >= 0) {
+        exporting::ExportWindow *window = m_editor->openExport(chat);
+        QVERIFY(window);
+        QSignalSpy ready(window, &exporting::ExportWindow::stickerReady);
+        QVERIFY2(ready.wait(120000), "a sticker made");
+        const std::unique_ptr<QMimeData> offers(window->offers());
+        QVERIFY(offers);
+        saved = offers->data(QStringLiteral("image/webp"));
+        dialog = window->findChild<FileDialog *>();
+        saveButton = window->findChild<QPushButton *>(QStringLiteral("saveButton"));
+    }
     QString offered;
     dialog->setChooser([&offered, dialog](FileDialog::Kind) {
         offered = dialog->proposal();
         return offered;
     });
-    QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
+    QTest::mouseClick(saveButton, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(offered, proposal, 10000); // the name the save dialog offers
     if (imported) {
-        QTRY_COMPARE(fileBytes(proposal), m_editor->control<PictureBox>("图片框2")->picture());
+        QTRY_COMPARE(fileBytes(proposal), saved);
         QCOMPARE(fileBytes(original), png);
         // A second save offers a name that is still free.
         offered.clear();
-        QTest::mouseClick(m_editor->control<QPushButton>("按钮3"), Qt::LeftButton);
+        QTest::mouseClick(saveButton, Qt::LeftButton);
         const QFileInfo first(proposal);
         QTRY_COMPARE_WITH_TIMEOUT(
             offered,

@@ -2,10 +2,13 @@
 
 #include "caption/captioncomposer.h"
 #include "document/picturedocument.h"
+#include "exporting/exportwindow.h"
 #include "platform/filedialog.h"
 #include "shell/editor.h"
 #include "support/desktop.h"
 
+#include <QAction>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -59,6 +62,24 @@ public:
         QWidget *cover = control("图片框2");
         Desktop::movePointer(composer(), Desktop::screenPoint(cover, at));
         QTest::mousePress(cover, Qt::LeftButton, {}, at);
+    }
+
+    // Opens 导出表情 as Ctrl+E does, on the chat of the row; null without the action or window.
+    exporting::ExportWindow *openExport(int targetRow) const
+    {
+        QAction *action = nullptr;
+        for (QAction *each : window().actions()) {
+            if (each->text() == QStringLiteral("导出表情…"))
+                action = each;
+        }
+        if (!action || !action->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+E"))))
+            return nullptr;
+        action->trigger();
+        auto *exporting = window().findChild<exporting::ExportWindow *>();
+        if (exporting)
+            exporting->findChild<QListWidget *>(QStringLiteral("targetList"))
+                ->setCurrentRow(targetRow);
+        return exporting;
     }
 
     shell::MainWindow &window() const { return m_editor.window(); }
