@@ -1,0 +1,82 @@
+#include "sticker/frametiming.h"
+
+#include <QtTest>
+
+using sticker::FrameTiming;
+
+// Which frames a sticker shows and for how long, when a chat's rules make it shorter or slower.
+class tst_FrameTiming : public QObject
+{
+    Q_OBJECT
+private slots:
+    void transforms_data();
+    void transforms();
+};
+
+enum class Transform { SpedUp, FirstMs, AtMostEvery, FirstOnly };
+
+void tst_FrameTiming::transforms_data()
+{
+    QTest::addColumn<Transform>("transform");
+    QTest::addColumn<QList<int>>("delays");
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<QList<int>>("sources");
+    QTest::addColumn<QList<int>>("shown");
+    const QList<int> four { 100, 100, 100, 100 };
+    QTest::newRow("sped up: already short enough")
+        << Transform::SpedUp << four << 400 << QList { 0, 1, 2, 3 } << four;
+    QTest::newRow("sped up: to half")
+        << Transform::SpedUp << four << 200 << QList { 0, 1, 2, 3 } << QList { 50, 50, 50, 50 };
+    // Rounded in turn: the whole ends exactly at the limit, not three milliseconds short.
+    QTest::newRow("sped up: remainders carried")
+        << Transform::SpedUp << QList { 100, 100, 100 } << 100 << QList { 0, 1, 2 }
+        << QList { 33, 33, 34 };
+    QTest::newRow("cut: within the limit")
+        << Transform::FirstMs << four << 1000 << QList { 0, 1, 2, 3 } << four;
+    QTest::newRow("cut: the last frame shortened")
+        << Transform::FirstMs << four << 250 << QList { 0, 1, 2 } << QList { 100, 100, 50 };
+    QTest::newRow("cut: on a frame's start")
+        << Transform::FirstMs << four << 200 << QList { 0, 1 } << QList { 100, 100 };
+    QTest::newRow("joined: none too short")
+        << Transform::AtMostEvery << four << 100 << QList { 0, 1, 2, 3 } << four;
+    QTest::newRow("joined: in pairs") << Transform::AtMostEvery << QList { 20, 20, 20, 20 } << 40
+                                      << QList { 0, 2 } << QList { 40, 40 };
+    QTest::newRow("joined: a short last frame joins the one before")
+        << Transform::AtMostEvery << QList { 60, 60, 20 } << 50 << QList { 0, 1 }
+        << QList { 60, 80 };
+    QTest::newRow("joined: a single frame stays")
+        << Transform::AtMostEvery << QList { 10 } << 50 << QList { 0 } << QList { 10 };
+    QTest::newRow("first only") << Transform::FirstOnly << four << 0 << QList { 0 } << QList { 0 };
+}
+
+void tst_FrameTiming::transforms()
+{
+    QFETCH(Transform, transform);
+    QFETCH(QList<int>, delays);
+    QFETCH(int, ms);
+    QFETCH(QList<int>, sources);
+    QFETCH(QList<int>, shown);
+    const FrameTiming timing = FrameTiming::of(delays);
+    FrameTiming made;
+    switch (transform) {
+    case Transform::SpedUp:
+        made = timing.spedUpTo(ms);
+        break;
+    case Transform::FirstMs:
+        made = timing.firstMs(ms);
+        break;
+    case Transform::AtMostEvery:
+        made = timing.atMostEvery(ms);
+        break;
+    case Transform::FirstOnly:
+        made = timing.firstOnly();
+        break;
+    }
+    QCOMPARE(made.sources, sources);
+    QCOMPARE(made.delays, shown);
+    if (transform == Transform::AtMostEvery)
+        QCOMPARE(made.totalMs(), timing.totalMs()); // the whole plays as long as before
+}
+
+QTEST_MAIN(tst_FrameTiming)
+#include "tst_frametiming.moc"
