@@ -209,7 +209,7 @@ private:
 
     QByteArray encode(int setting)
     {
-        const QString out = m_folder + "/peer." + sticker::suffixOf(m_format);
+        const QString out = m_folder + "/peer." + codec::PictureFormat::of(m_format).suffix;
         QFile::remove(out);
         const bool still = m_frames.images.size() == 1;
         QStringList arguments = input();
