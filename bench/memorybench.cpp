@@ -1,7 +1,7 @@
 #include "memorybench.h"
 
 #include "codec/animationreader.h"
-#include "codec/gifwriter.h"
+#include "codec/gifencoder.h"
 #include "exporting/stickerjob.h"
 #include "platform/memory.h"
 #include "stats.h"
@@ -44,7 +44,7 @@ QByteArray bigGif()
         return true;
     };
     const std::atomic<bool> cancelled = false;
-    return codec::writeGif(frames, 16, 0, cancelled);
+    return codec::GifEncoder::encode(frames, 16, cancelled);
 }
 
 qint64 statusKb(const QByteArray &field)

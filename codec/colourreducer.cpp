@@ -5,10 +5,9 @@
 
 namespace codec {
 
-ColourReducer::ColourReducer(int maxColours, float dithering, bool binaryAlpha)
+ColourReducer::ColourReducer(int maxColours, float dithering)
     : m_maxColours(std::clamp(maxColours, 2, 256))
     , m_dithering(dithering)
-    , m_binaryAlpha(binaryAlpha)
     , m_attr(liq_attr_create())
 {
     liq_set_max_colors(m_attr, m_maxColours);
@@ -24,30 +23,12 @@ ColourReducer::~ColourReducer()
     liq_attr_destroy(m_attr);
 }
 
-// RGBA8888, and with binary alpha every pixel clear or opaque, the clear ones all one colour.
-QImage ColourReducer::prepared(const QImage &frame) const
-{
-    QImage out = frame.convertToFormat(QImage::Format_RGBA8888);
-    if (!m_binaryAlpha)
-        return out;
-    for (int y = 0; y < out.height(); ++y) {
-        uchar *p = out.scanLine(y);
-        for (int x = 0; x < out.width(); ++x, p += 4) {
-            if (p[3] < 128)
-                p[0] = p[1] = p[2] = p[3] = 0;
-            else
-                p[3] = 255;
-        }
-    }
-    return out;
-}
-
 bool ColourReducer::learn(const FrameStream &frames, const std::atomic<bool> &cancelled)
 {
     const bool passed = frames.pass([&](int, const QImage &frame) {
         if (frame.isNull())
             return false;
-        const QImage source = prepared(frame);
+        const QImage source = frame.convertToFormat(QImage::Format_RGBA8888);
         liq_image *image
             = liq_image_create_rgba(m_attr, source.constBits(), source.width(), source.height(), 0);
         const bool added = image && liq_histogram_add_image(m_histogram, m_attr, image) == LIQ_OK;
@@ -67,7 +48,7 @@ QImage ColourReducer::reduce(const QImage &frame)
 {
     if (!m_result || frame.isNull())
         return {};
-    const QImage source = prepared(frame);
+    const QImage source = frame.convertToFormat(QImage::Format_RGBA8888);
     liq_image *image
         = liq_image_create_rgba(m_attr, source.constBits(), source.width(), source.height(), 0);
     if (!image)
@@ -84,20 +65,10 @@ QImage ColourReducer::reduce(const QImage &frame)
     QList<QRgb> table;
     for (unsigned i = 0; i < palette->count; ++i) {
         const liq_color c = palette->entries[i];
-        table << qRgba(c.r, c.g, c.b, m_binaryAlpha ? (c.a < 128 ? 0 : 255) : c.a);
+        table << qRgba(c.r, c.g, c.b, c.a);
     }
     indexed.setColorTable(table);
     return indexed;
-}
-
-int ColourReducer::clearIndex(const QImage &indexed)
-{
-    const QList<QRgb> table = indexed.colorTable();
-    for (qsizetype i = 0; i < table.size(); ++i) {
-        if (qAlpha(table[i]) == 0)
-            return int(i);
-    }
-    return -1;
 }
 
 } // namespace codec

@@ -13,14 +13,14 @@ struct liq_result;
 namespace codec {
 
 // Maps the frames of a picture to one palette of at most a number of colours (libimagequant),
-// so that a palette format, or a lossless one fed fewer colours, makes a smaller file. Learns
+// so that a PNG or an animated PNG fed fewer colours makes a smaller file (GIF has palettes of
+// its own: see GifPalettes). Learns
 // the palette in one pass over the frames and maps them one at a time after it, so that no
 // frame needs to be held. Any thread, one at a time.
 class ColourReducer
 {
 public:
-    // With binaryAlpha (GIF) a pixel is either clear or opaque: at most half covered is clear.
-    ColourReducer(int maxColours, float dithering, bool binaryAlpha);
+    ColourReducer(int maxColours, float dithering);
     ~ColourReducer();
     ColourReducer(const ColourReducer &) = delete;
     ColourReducer &operator=(const ColourReducer &) = delete;
@@ -31,15 +31,10 @@ public:
     // colour table is the palette as this frame was mapped with it: the quantizer refines its
     // colours a little with every frame it maps.
     QImage reduce(const QImage &frame);
-    // The index of the clear colour in an image reduce() made, or -1.
-    static int clearIndex(const QImage &indexed);
 
 private:
-    QImage prepared(const QImage &frame) const;
-
     int m_maxColours;
     float m_dithering;
-    bool m_binaryAlpha;
     liq_attr *m_attr;
     liq_histogram *m_histogram;
     liq_result *m_result = nullptr;

@@ -68,16 +68,20 @@ int writeBytes(void *context, const uint8_t *data, size_t count)
 
 struct GifEncoder::Private
 {
-    Private(QSize size, int loopCount, const QRegion &flat)
+    Private(QSize size, int loopCount, const QRegion &flat, std::optional<int> maxColours)
         : size(size)
         , loopCount(loopCount)
-        , palettes(flat & QRect(QPoint(), size), MinPsnr, MaxMeanDifference)
+        , palettes(flat & QRect(QPoint(), size), MinPsnr, MaxMeanDifference,
+                   maxColours.value_or(GifPalettes::MaxColours), !maxColours)
     {
     }
 
     QSize size;
     int loopCount = 0;
     GifPalettes palettes;
+    bool clear = false; // a frame has clear pixels: every frame replaces the one before
+    // Whether frames are written this way: with a clear colour, the dense way only.
+    bool writes(int variant) const { return !clear || variant == Dense; }
     // The same frames written in each way; the smallest of each frame is kept.
     struct Writer
     {
@@ -96,6 +100,7 @@ struct GifEncoder::Private
         std::vector<uint8_t> indices[Variants];
         std::vector<uint8_t> table; // a palette of the frame's own and its spare entry
         int transparent = -1; // the index of pixels that stay as the frame before left them
+        bool clear = false; // transparent is clear, and the frame replaces the one before
         uint16_t delay = 0;
     };
     std::future<bool> writing[Variants];
@@ -121,11 +126,17 @@ struct GifEncoder::Private
             config.pLocalPalette = frame->table.data();
             config.numLocalPaletteEntries = uint16_t(frame->table.size() / 3);
         }
-        if (frame->transparent >= 0) {
-            config.attrFlags |= CGIF_FRAME_ATTR_HAS_SET_TRANS;
+        if (frame->clear) {
+            // The canvas is cleared after the frame: the next one shows on a clear ground.
+            config.attrFlags |= CGIF_FRAME_ATTR_HAS_ALPHA;
             config.transIndex = uint8_t(frame->transparent);
+        } else {
+            if (frame->transparent >= 0) {
+                config.attrFlags |= CGIF_FRAME_ATTR_HAS_SET_TRANS;
+                config.transIndex = uint8_t(frame->transparent);
+            }
+            config.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW;
         }
-        config.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW;
         config.delay = frame->delay;
         return cgif_addframe(writer->gif, &config) == CGIF_OK;
     }
@@ -192,17 +203,20 @@ struct GifEncoder::Private
         config.width = uint16_t(size.width());
         config.height = uint16_t(size.height());
         config.pWriteFn = writeBytes;
-        for (Writer &writer : writers) {
-            config.pContext = &writer.bytes;
-            if (!(writer.gif = cgif_newgif(&config)))
+        for (int i = 0; i < Variants; ++i) {
+            if (!writes(i))
+                continue;
+            config.pContext = &writers[i].bytes;
+            if (!(writers[i].gif = cgif_newgif(&config)))
                 return false;
         }
         return true;
     }
 };
 
-GifEncoder::GifEncoder(QSize size, int loopCount, const QRegion &flat)
-    : d(std::make_unique<Private>(size, loopCount, flat))
+GifEncoder::GifEncoder(QSize size, int loopCount, const QRegion &flat,
+                       std::optional<int> maxColours)
+    : d(std::make_unique<Private>(size, loopCount, flat, maxColours))
 {
 }
 
@@ -211,28 +225,34 @@ GifEncoder::~GifEncoder() = default;
 // Learned on a thread of its own while the next frame is made; one frame at a time.
 void GifEncoder::addToPalette(const QImage &frame)
 {
+    std::vector<uint8_t> clear;
+    const QImage opaque = GifPalette::opaqueOf(frame, &clear);
+    d->clear = d->clear || !clear.empty();
     d->failed = !d->waitForPalette() || d->failed;
-    d->learning = std::async(std::launch::async, &GifPalettes::learn, &d->palettes, frame);
+    d->learning = std::async(std::launch::async, &GifPalettes::learn, &d->palettes, opaque,
+                             std::move(clear));
 }
 
 bool GifEncoder::write(const QImage &frame, int delayMs)
 {
     d->failed = !d->waitForPalette() || d->failed;
     if (!d->failed && frame.size() == d->size && (d->started || d->start()))
-        d->failed = !writeFrame(frame.convertToFormat(QImage::Format_RGB32), delayMs);
+        d->failed = !writeFrame(frame, delayMs);
     else
         d->failed = true;
     return !d->failed;
 }
 
 // Maps the frame to its palette here, while the frame before is still being written.
-bool GifEncoder::writeFrame(const QImage &frame, int delayMs)
+bool GifEncoder::writeFrame(const QImage &given, int delayMs)
 {
     auto written = std::make_shared<Private::Frame>();
     std::vector<uint8_t> &dense = written->indices[Dense];
     dense.resize(size_t(d->size.width()) * d->size.height());
     written->delay = uint16_t(qBound(0, int(std::lround(delayMs / 10.0)), 0xffff));
-    const std::vector<uint8_t> still = d->previous.isNull()
+    std::vector<uint8_t> clear;
+    const QImage frame = GifPalette::opaqueOf(given, &clear);
+    const std::vector<uint8_t> still = d->previous.isNull() || d->clear
         ? std::vector<uint8_t>()
         : GifPalette::stillPixels(d->previous, frame);
     GifPalette own;
@@ -243,7 +263,14 @@ bool GifEncoder::writeFrame(const QImage &frame, int delayMs)
     if (ownPalette)
         written->table = own.tableWithSpare();
     const uint8_t *table = ownPalette ? written->table.data() : d->sharedTable.data();
-    if (still.empty()) {
+    if (d->clear) {
+        // The spare entry is the clear colour.
+        written->clear = true;
+        written->transparent = colours;
+        for (size_t i = 0; i < clear.size(); ++i)
+            if (clear[i])
+                dense[i] = uint8_t(colours);
+    } else if (still.empty()) {
         d->shown.resize(dense.size());
         for (size_t i = 0; i < dense.size(); ++i) {
             const uint8_t *c = &table[3 * dense[i]];
@@ -261,7 +288,9 @@ bool GifEncoder::writeFrame(const QImage &frame, int delayMs)
     if (!d->waitForWriters())
         return false;
     for (int i = 0; i < Variants; ++i)
-        d->writing[i] = std::async(std::launch::async, &Private::add, &d->writers[i], written, i);
+        if (d->writes(i))
+            d->writing[i]
+                = std::async(std::launch::async, &Private::add, &d->writers[i], written, i);
     return true;
 }
 
@@ -275,8 +304,28 @@ QByteArray GifEncoder::finish()
     }
     if (!closed || d->failed)
         return {};
+    if (d->clear)
+        return d->writers[Dense].bytes;
     return smallerFrames(
         { d->writers[Sparse].bytes, d->writers[Dense].bytes, d->writers[Runs].bytes });
+}
+
+QByteArray GifEncoder::encode(const FrameStream &frames, int maxColours,
+                              const std::atomic<bool> &cancelled)
+{
+    if (frames.isEmpty())
+        return {};
+    GifEncoder encoder(frames.size, frames.loopCount, {},
+                       std::min(maxColours, int(GifPalettes::MaxColours)));
+    const bool learnt = frames.pass([&](int, const QImage &frame) {
+        encoder.addToPalette(frame);
+        return !cancelled;
+    });
+    const bool written = learnt && frames.pass([&](int index, const QImage &frame) {
+        return !cancelled && encoder.write(frame, frames.delays[index]);
+    });
+    const QByteArray file = encoder.finish();
+    return written && !cancelled ? file : QByteArray();
 }
 
 } // namespace codec

@@ -1,21 +1,26 @@
 #pragma once
 
+#include "codec/framestream.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRegion>
+#include <atomic>
 #include <memory>
+#include <optional>
 
 namespace codec {
 
-// Writes an animated GIF of same-sized opaque frames, in two passes over them: the first learns
-// their colours, the second maps each frame to a palette (see GifPalettes) and writes it.
-// Pixels that a frame leaves as the frame before had them stay exactly as shown (transparent
-// where they need to be), only the rectangle that changed is written, and a frame that uses few
-// colours gets a table of just those. Each frame is written three ways (with pixels that show as
-// before left transparent wherever they may be, only where they must be, or where that goes on
-// with the run to their left) and the smallest of its three blocks kept. Safe on any thread (one
-// at a time); it uses threads of its own, all ended when it returns from finish() or is
-// destroyed.
+// The program's GIF writer: an animated GIF of same-sized frames, in two passes over them: the
+// first learns their colours, the second maps each frame to a palette (see GifPalettes) and
+// writes it. Opaque frames: pixels that a frame leaves as the frame before had them stay exactly
+// as shown (transparent where they need to be), only the rectangle that changed is written, and
+// each frame is written three ways (with pixels that show as before left transparent wherever
+// they may be, only where they must be, or where that goes on with the run to their left) and
+// the smallest of its three blocks kept. Frames with clear pixels (at most half covered) get a
+// clear colour, and each frame then replaces the one before. A frame that uses few colours gets
+// a table of just those. Safe on any thread (one at a time); it uses threads of its own, all
+// ended when it returns from finish() or is destroyed.
 class GifEncoder
 {
 public:
@@ -24,8 +29,12 @@ public:
     static constexpr double MaxMeanDifference = 1.5;
 
     // flat is where every frame holds the same few colours (a caption's balloon): those keep
-    // their exact colours on every frame. -1 loops forever, 0 plays once.
-    GifEncoder(QSize size, int loopCount, const QRegion &flat = {});
+    // their exact colours on every frame. -1 loops forever, 0 plays once. Given maxColours
+    // (at most 255: one index stays for transparency), the file has one palette of at most that
+    // many colours, for the smallest file; without, frames get palettes of their own where
+    // those show them better (see GifPalettes).
+    GifEncoder(QSize size, int loopCount, const QRegion &flat = {},
+               std::optional<int> maxColours = std::nullopt);
     ~GifEncoder();
 
     // First pass, frame by frame.
@@ -34,6 +43,10 @@ public:
     bool write(const QImage &frame, int delayMs);
     // The whole file, or empty if anything failed.
     QByteArray finish();
+
+    // The frames as a GIF, learnt and written in a pass each; empty if cancelled or failed.
+    static QByteArray encode(const FrameStream &frames, int maxColours,
+                             const std::atomic<bool> &cancelled);
 
 private:
     bool writeFrame(const QImage &frame, int delayMs);

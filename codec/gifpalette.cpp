@@ -199,4 +199,46 @@ Fidelity GifPalette::fidelity(const QImage &image, const std::vector<uint8_t> &i
     return sum.result();
 }
 
+QImage GifPalette::opaqueOf(const QImage &frame, std::vector<uint8_t> *clear)
+{
+    clear->clear();
+    if (!frame.hasAlphaChannel())
+        return frame.convertToFormat(QImage::Format_RGB32);
+    QImage image = frame.convertToFormat(QImage::Format_ARGB32);
+    const int width = image.width(), height = image.height();
+    int firstShown = -1; // the first row with an opaque pixel
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        int firstOpaque = -1;
+        for (int x = 0; x < width; ++x) {
+            if (qAlpha(line[x]) >= 128) {
+                if (firstOpaque < 0)
+                    firstOpaque = x;
+                continue;
+            }
+            if (clear->empty())
+                clear->resize(size_t(width) * size_t(height));
+            (*clear)[size_t(y) * size_t(width) + size_t(x)] = 1;
+            if (x > 0 && firstOpaque >= 0)
+                line[x] = line[x - 1];
+        }
+        if (firstOpaque > 0)
+            std::fill(line, line + firstOpaque, line[firstOpaque]);
+        else if (firstOpaque < 0 && firstShown >= 0)
+            std::copy_n(reinterpret_cast<const QRgb *>(image.constScanLine(y - 1)), width, line);
+        if (firstOpaque >= 0 && firstShown < 0)
+            firstShown = y;
+    }
+    const int unfilled = firstShown < 0 ? height : firstShown; // rows above the first shown
+    for (int y = 0; y < unfilled; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        if (firstShown < 0)
+            std::fill(line, line + width, qRgb(0, 0, 0));
+        else
+            std::copy_n(reinterpret_cast<const QRgb *>(image.constScanLine(firstShown)), width,
+                        line);
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace codec

@@ -33,6 +33,11 @@ public:
     static std::optional<GifPalette> coloursOf(const QImage &image, int most,
                                                const std::vector<uint8_t> &skip);
 
+    // The frame as RGB32, and where it is clear (one byte a pixel, row by row; empty where no
+    // pixel is): at most half covered. A clear pixel takes the colour of an opaque one beside or
+    // above it, so that no palette learns a colour that never shows.
+    static QImage opaqueOf(const QImage &frame, std::vector<uint8_t> *clear);
+
     // One byte a pixel, row by row: 1 where the frame (RGB32) has the colour the one before had.
     static std::vector<uint8_t> stillPixels(const QImage &before, const QImage &frame);
 

@@ -1,5 +1,6 @@
 #include "codec/gifpalettes.h"
 
+#include <algorithm>
 #include <libimagequant.h>
 
 namespace codec {
@@ -36,13 +37,16 @@ liq_color liqColour(QRgb colour)
 
 } // namespace
 
-GifPalettes::GifPalettes(const QRegion &flat, double minPsnr, double maxMeanDifference)
+GifPalettes::GifPalettes(const QRegion &flat, double minPsnr, double maxMeanDifference,
+                         int maxColours, bool framePalettes)
     : m_flat(flat)
+    , m_maxColours(std::clamp(maxColours, 2, MaxColours))
+    , m_framePalettes(framePalettes)
     , m_minPsnr(minPsnr)
     , m_maxMeanDifference(maxMeanDifference)
     , m_attr(liq_attr_create())
 {
-    liq_set_max_colors(m_attr, MaxColours);
+    liq_set_max_colors(m_attr, m_maxColours);
     liq_set_speed(m_attr, SharedSpeed);
     m_frameAttr = liq_attr_copy(m_attr);
     liq_set_speed(m_frameAttr, FrameSpeed);
@@ -58,7 +62,7 @@ GifPalettes::~GifPalettes()
     liq_attr_destroy(m_attr);
 }
 
-bool GifPalettes::learn(const QImage &frame)
+bool GifPalettes::learn(const QImage &frame, const std::vector<uint8_t> &clear)
 {
     const QImage rgb = frame.convertToFormat(QImage::Format_RGB32);
     if (!m_flatColours) {
@@ -69,18 +73,24 @@ bool GifPalettes::learn(const QImage &frame)
     }
     const bool first = m_learnt.isNull();
     const std::optional<GifPalette> changed = GifPalette::coloursOf(
-        rgb, MaxColours, first ? std::vector<uint8_t>() : GifPalette::stillPixels(m_learnt, rgb));
+        rgb, m_maxColours, first ? std::vector<uint8_t>() : GifPalette::stillPixels(m_learnt, rgb));
     m_learnt = rgb;
     if (first)
         m_firstColours = changed;
-    else if (!changed || (m_laterColours && !m_laterColours->addAll(*changed, MaxColours)))
+    else if (!changed || (m_laterColours && !m_laterColours->addAll(*changed, m_maxColours)))
         m_laterColours.reset();
     // Shown in its own exact colours, a frame needs no share of the histogram.
-    if (changed)
+    if (changed && m_framePalettes)
         return true;
     const QImage rgba = rgb.convertToFormat(QImage::Format_RGBA8888);
     liq_image *image
         = liq_image_create_rgba(m_attr, rgba.constBits(), rgba.width(), rgba.height(), 0);
+    if (image && !clear.empty()) {
+        std::vector<unsigned char> importance(clear.size());
+        for (size_t i = 0; i < clear.size(); ++i)
+            importance[i] = clear[i] ? 0 : 255;
+        liq_image_set_importance_map(image, importance.data(), importance.size(), LIQ_COPY_PIXELS);
+    }
     const bool added = image && liq_histogram_add_image(m_histogram, m_attr, image) == LIQ_OK;
     if (image)
         liq_image_destroy(image);
@@ -90,9 +100,9 @@ bool GifPalettes::learn(const QImage &frame)
 
 bool GifPalettes::settle()
 {
-    if (m_laterColours && m_firstColours && m_laterColours->addAll(*m_firstColours, MaxColours)) {
+    if (m_laterColours && m_firstColours && m_laterColours->addAll(*m_firstColours, m_maxColours)) {
         m_shared = std::move(m_laterColours);
-    } else if (m_laterColours && m_laterColours->count() > 0) {
+    } else if (m_framePalettes && m_laterColours && m_laterColours->count() > 0) {
         // The first frame gets a palette of its own.
         m_shared = std::move(m_laterColours);
     } else if (m_framesInHistogram > 0) {
@@ -109,7 +119,9 @@ bool GifPalettes::map(const QImage &frame, const std::vector<uint8_t> &still,
     *own = false;
     if (m_shared && m_shared->mapExactly(frame, indices, still, uint8_t(m_shared->count())))
         return true;
-    if (std::optional<GifPalette> exact = GifPalette::coloursOf(frame, MaxColours, still)) {
+    if (!m_framePalettes)
+        return remapShared(frame, indices, palette);
+    if (std::optional<GifPalette> exact = GifPalette::coloursOf(frame, m_maxColours, still)) {
         *own = true;
         palette = std::move(*exact);
         return palette.mapExactly(frame, indices, still, uint8_t(palette.count()));
@@ -117,7 +129,7 @@ bool GifPalettes::map(const QImage &frame, const std::vector<uint8_t> &still,
     // A few colours too many (a sticker's own and the balloon's): its most frequent colours,
     // the rare ones shown by their nearest.
     if (std::optional<GifPalette> popular = GifPalette::popular(
-            frame, MaxColours, m_flatColours.value_or(QList<QRgb>()), MaxPopularColours)) {
+            frame, m_maxColours, m_flatColours.value_or(QList<QRgb>()), MaxPopularColours)) {
         popular->mapNearest(frame, indices);
         const auto [psnr, meanDifference] = popular->fidelity(frame, indices);
         if (psnr >= m_minPsnr && meanDifference <= m_maxMeanDifference) {
@@ -141,6 +153,20 @@ double GifPalettes::remap(liq_result *result, liq_image *image, const QImage &fr
     palette.keepExact(frame, m_flat, indices);
     const auto [psnr, meanDifference] = palette.fidelity(frame, indices);
     return meanDifference <= m_maxMeanDifference ? psnr : qMin(psnr, m_minPsnr - 0.01);
+}
+
+bool GifPalettes::remapShared(const QImage &frame, std::vector<uint8_t> &indices,
+                              GifPalette &palette) const
+{
+    if (!m_quantized)
+        return false;
+    const QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888);
+    liq_image *image
+        = liq_image_create_rgba(m_attr, rgba.constBits(), rgba.width(), rgba.height(), 0);
+    const bool mapped = image && remap(m_quantized, image, frame, indices, palette) >= 0;
+    if (image)
+        liq_image_destroy(image);
+    return mapped;
 }
 
 // A palette for a frame of more colours than a palette holds: the shared one if it shows the

@@ -28,14 +28,18 @@ public:
     static constexpr int MaxColours = 255;
 
     // flat is where every frame holds the same few colours (a caption's balloon): those keep
-    // their exact colours on every frame.
-    GifPalettes(const QRegion &flat, double minPsnr, double maxMeanDifference);
+    // their exact colours on every frame. No palette has more than maxColours. Without
+    // framePalettes every frame shows in the shared palette: the file then has one table only,
+    // which serves small files better than exact colours do.
+    GifPalettes(const QRegion &flat, double minPsnr, double maxMeanDifference,
+                int maxColours = MaxColours, bool framePalettes = true);
     ~GifPalettes();
     GifPalettes(const GifPalettes &) = delete;
     GifPalettes &operator=(const GifPalettes &) = delete;
 
-    // First pass, frame by frame; false if it failed.
-    bool learn(const QImage &frame);
+    // First pass, frame by frame; false if it failed. Pixels the mask (one byte a pixel, empty
+    // for none) marks as clear count for nothing.
+    bool learn(const QImage &frame, const std::vector<uint8_t> &clear = {});
     // Between the passes: settles the palette frames may share; false if it failed.
     bool settle();
     const std::optional<GifPalette> &shared() const { return m_shared; }
@@ -49,10 +53,13 @@ public:
 private:
     double remap(liq_result *result, liq_image *image, const QImage &frame,
                  std::vector<uint8_t> &indices, GifPalette &palette) const;
+    bool remapShared(const QImage &frame, std::vector<uint8_t> &indices, GifPalette &palette) const;
     bool quantize(const QImage &frame, std::vector<uint8_t> &indices, GifPalette &palette,
                   bool *own);
 
     QRegion m_flat;
+    int m_maxColours;
+    bool m_framePalettes;
     double m_minPsnr;
     double m_maxMeanDifference;
     std::optional<QList<QRgb>> m_flatColours; // known after the first frame

@@ -1,7 +1,7 @@
 #include "sticker/stickerencoder.h"
 
 #include "codec/colourreducer.h"
-#include "codec/gifwriter.h"
+#include "codec/gifencoder.h"
 #include "codec/writermodule.h"
 
 #include <QBuffer>
@@ -33,7 +33,7 @@ float ditheringFor(const codec::FrameStream &frames)
 // A still in fewer colours is written indexed: the smallest PNG.
 QImage indexedStill(const QImage &image, int colours, const std::atomic<bool> &cancelled)
 {
-    codec::ColourReducer reducer(colours, 1.0f, false);
+    codec::ColourReducer reducer(colours, 1.0f);
     return reducer.learn(codec::FrameStream::of({ image }, { 0 }), cancelled)
         ? reducer.reduce(image)
         : QImage();
@@ -44,7 +44,7 @@ QImage indexedStill(const QImage &image, int colours, const std::atomic<bool> &c
 codec::FrameStream inColours(const codec::FrameStream &frames, int colours,
                              const std::atomic<bool> &cancelled)
 {
-    auto reducer = std::make_shared<codec::ColourReducer>(colours, ditheringFor(frames), false);
+    auto reducer = std::make_shared<codec::ColourReducer>(colours, ditheringFor(frames));
     if (!reducer->learn(frames, cancelled))
         return {};
     codec::FrameStream fewer = frames;
@@ -76,7 +76,7 @@ QByteArray StickerEncoder::encode(Format format, const codec::FrameStream &frame
     if (frames.isEmpty())
         return {};
     if (format == Format::Gif)
-        return codec::writeGif(frames, coloursAt(quality), ditheringFor(frames), cancelled);
+        return codec::GifEncoder::encode(frames, coloursAt(quality), cancelled);
     if (format == Format::Png) {
         const QImage still = frames.first();
         if (still.isNull())

@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 #include <cmath>
 
@@ -136,6 +137,8 @@ private slots:
     void palettes();
     void loopsAndDelays_data();
     void loopsAndDelays();
+    void capped_data();
+    void capped();
 };
 
 // What does not change between two frames does not change in the file either, and a flat area
@@ -232,6 +235,63 @@ void tst_GifEncoder::loopsAndDelays()
     QCOMPARE(decode(encode(photographLike(2), loopCount, delaysMs), &loops, &delays).size(), 2);
     QCOMPARE(loops, loopCount);
     QCOMPARE(delays, readMs);
+}
+
+void tst_GifEncoder::capped_data()
+{
+    QTest::addColumn<QList<QImage>>("frames");
+    QTest::addColumn<int>("maxColours");
+    // A disc that moves over a clear ground, its edge half covered.
+    QList<QImage> clear;
+    for (int i = 0; i < 4; ++i) {
+        QImage frame(FrameSize, QImage::Format_ARGB32);
+        frame.fill(Qt::transparent);
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(200, 60, 40));
+        painter.drawEllipse(QPointF(60 + 60 * i, 100), 40, 40);
+        clear << frame;
+    }
+    QTest::newRow("photograph, 16 colours") << photographLike(3) << 16;
+    QTest::newRow("photograph, 255 colours") << photographLike(3) << 255;
+    QTest::newRow("clear, 16 colours") << clear << 16;
+}
+
+// With a colour cap the file holds one palette of at most that many colours; frames with clear
+// pixels keep them clear, each frame replacing the one before.
+void tst_GifEncoder::capped()
+{
+    QFETCH(QList<QImage>, frames);
+    QFETCH(int, maxColours);
+    const std::atomic<bool> cancelled = false;
+    QList<int> delays(frames.size(), 100);
+    const QByteArray gif
+        = codec::GifEncoder::encode(codec::FrameStream::of(frames, delays), maxColours, cancelled);
+    QBuffer buffer;
+    buffer.setData(gif);
+    QImageReader reader(&buffer, "GIF");
+    QSet<QRgb> colours;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const QImage written = reader.read().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!written.isNull(), qPrintable(QStringLiteral("frame %1").arg(i)));
+        const QImage given = frames[i].convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < FrameSize.height(); ++y) {
+            for (int x = 0; x < FrameSize.width(); ++x) {
+                const bool shown = qAlpha(given.pixel(x, y)) >= 128;
+                QVERIFY2(shown == (qAlpha(written.pixel(x, y)) == 255),
+                         qPrintable(QStringLiteral("frame %1 at %2,%3").arg(i).arg(x).arg(y)));
+                if (shown)
+                    colours.insert(written.pixel(x, y));
+            }
+        }
+        if (!frames[i].hasAlphaChannel()) {
+            const codec::Fidelity fidelity = codec::Fidelity::of(given, written);
+            QVERIFY2(fidelity.psnr > (maxColours > 100 ? 34 : 24),
+                     qPrintable(QStringLiteral("frame %1: %2 dB").arg(i).arg(fidelity.psnr)));
+        }
+    }
+    QVERIFY2(colours.size() <= maxColours, qPrintable(QString::number(colours.size())));
 }
 
 QTEST_GUILESS_MAIN(tst_GifEncoder)

@@ -78,5 +78,5 @@ void tst_FrameTiming::transforms()
         QCOMPARE(made.totalMs(), timing.totalMs()); // the whole plays as long as before
 }
 
-QTEST_MAIN(tst_FrameTiming)
+QTEST_GUILESS_MAIN(tst_FrameTiming)
 #include "tst_frametiming.moc"

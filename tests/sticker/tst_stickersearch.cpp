@@ -1,7 +1,7 @@
 #include "balloon/balloonpainter.h"
 #include "codec/animationreader.h"
 #include "codec/fidelity.h"
-#include "codec/gifwriter.h"
+#include "codec/gifencoder.h"
 #include "composite/framelayout.h"
 #include "platform/fonts.h"
 #include "sticker/stickerencoder.h"
@@ -264,7 +264,7 @@ void tst_StickerSearch::heldOrRepainted()
 {
     QFETCH(int, target);
     const std::atomic<bool> cancelled = false;
-    const QByteArray gif = codec::writeGif(streamOf(movingDisc(12, 100)), 256, 0, cancelled);
+    const QByteArray gif = codec::GifEncoder::encode(streamOf(movingDisc(12, 100)), 256, cancelled);
     codec::FrameStream picture = codec::AnimationReader::stream(gif, &cancelled);
     QCOMPARE(picture.count(), 12);
     int passes = 0;
