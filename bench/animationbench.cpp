@@ -72,7 +72,7 @@ Fidelity fidelityOf(const QByteArray &gif, const QList<QImage> &frames, const QR
 {
     Fidelity result;
     codec::AnimationReader reader(gif);
-    double squares = 0;
+    codec::Fidelity::Sum all;
     QImage shown;
     int shownUntilMs = 0;
     for (qsizetype i = 0; i < frames.size(); ++i) {
@@ -87,11 +87,9 @@ Fidelity fidelityOf(const QByteArray &gif, const QList<QImage> &frames, const QR
         const auto f = codec::Fidelity::of(frames[i], shown, outside);
         result.minPsnr = std::min(result.minPsnr, f.psnr);
         result.maxMeanDifference = std::max(result.maxMeanDifference, f.meanDifference);
-        squares += 255.0 * 255.0 / std::pow(10.0, f.psnr / 10);
+        all.add(frames[i], shown, outside);
     }
-    const double mse = squares / double(frames.size());
-    result.psnr
-        = mse <= 255.0 * 255.0 / std::pow(10.0, 9.9) ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+    result.psnr = all.result().psnr;
     return result;
 }
 

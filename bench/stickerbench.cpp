@@ -2,6 +2,7 @@
 
 #include "benchsources.h"
 #include "stats.h"
+#include "codec/fidelity.h"
 #include "sticker/paintedframes.h"
 #include "sticker/stickerpainter.h"
 #include "sticker/stickersearch.h"
@@ -76,8 +77,7 @@ double psnrOf(const DecodedSticker &file, const codec::HeldFrames &given)
 {
     if (file.images.isEmpty())
         return 0;
-    double squares = 0;
-    qint64 count = 0;
+    codec::Fidelity::Sum all;
     int startMs = 0;
     for (qsizetype i = 0; i < given.images.size(); ++i) {
         qsizetype shown = 0;
@@ -86,22 +86,10 @@ double psnrOf(const DecodedSticker &file, const codec::HeldFrames &given)
              until += file.durations.value(shown))
             ++shown;
         const QSize size = given.images[i].size();
-        const QImage a = overGrey(given.images[i], size);
-        const QImage b = overGrey(file.images[shown], size);
-        for (int y = 0; y < size.height(); ++y) {
-            const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-            const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-            for (int x = 0; x < size.width(); ++x) {
-                for (const int d : { qRed(p[x]) - qRed(q[x]), qGreen(p[x]) - qGreen(q[x]),
-                                     qBlue(p[x]) - qBlue(q[x]) })
-                    squares += double(d) * d;
-            }
-        }
-        count += 3LL * size.width() * size.height();
+        all.add(overGrey(given.images[i], size), overGrey(file.images[shown], size));
         startMs += given.delays[i];
     }
-    const double mse = squares / double(std::max<qint64>(1, count));
-    return mse <= 0 ? 99.0 : std::min(99.0, 10 * std::log10(255.0 * 255.0 / mse));
+    return std::min(99.0, all.result().psnr);
 }
 
 struct Outcome

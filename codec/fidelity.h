@@ -13,7 +13,7 @@ struct Fidelity
     double psnr = 99.0;
     double meanDifference = 0.0;
 
-    // Sums differences pixel by pixel.
+    // Sums differences pixel by pixel, over one picture or over all the frames of an animation.
     class Sum
     {
     public:
@@ -25,6 +25,8 @@ struct Fidelity
             }
             m_count += 3;
         }
+        // b against a, within where (all of a when empty).
+        void add(const QImage &a, const QImage &b, const QRegion &where = {});
         Fidelity result() const;
 
     private:
