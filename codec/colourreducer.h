@@ -1,29 +1,21 @@
 #pragma once
 
 #include "codec/framestream.h"
+#include "codec/quantizer.h"
 
 #include <QImage>
 #include <atomic>
-#include <memory>
-
-struct liq_attr;
-struct liq_histogram;
-struct liq_result;
 
 namespace codec {
 
-// Maps the frames of a picture to one palette of at most a number of colours (libimagequant),
-// so that a PNG or an animated PNG fed fewer colours makes a smaller file (GIF has palettes of
-// its own: see GifPalettes). Learns
-// the palette in one pass over the frames and maps them one at a time after it, so that no
-// frame needs to be held. Any thread, one at a time.
+// Maps the frames of a picture to one palette of at most a number of colours, so that a PNG or
+// an animated PNG fed fewer colours makes a smaller file (GIF has palettes of its own: see
+// GifPalettes). Learns the palette in one pass over the frames and maps them one at a time
+// after it, so that no frame needs to be held. Any thread, one at a time.
 class ColourReducer
 {
 public:
     ColourReducer(int maxColours, float dithering);
-    ~ColourReducer();
-    ColourReducer(const ColourReducer &) = delete;
-    ColourReducer &operator=(const ColourReducer &) = delete;
 
     // The palette of every frame; false if cancelled or if the quantizer failed.
     bool learn(const FrameStream &frames, const std::atomic<bool> &cancelled);
@@ -33,11 +25,8 @@ public:
     QImage reduce(const QImage &frame);
 
 private:
-    int m_maxColours;
     float m_dithering;
-    liq_attr *m_attr;
-    liq_histogram *m_histogram;
-    liq_result *m_result = nullptr;
+    Quantizer m_quantizer;
 };
 
 } // namespace codec

@@ -1,8 +1,6 @@
 #include "codec/gifpalettes.h"
 
 #include <algorithm>
-#include <libimagequant.h>
-
 namespace codec {
 
 namespace {
@@ -21,18 +19,12 @@ constexpr int MaxPopularColours = 1024;
 // More colours than this in the flat area are no longer a few flat colours.
 constexpr int MaxFlatColours = 64;
 
-GifPalette paletteOf(liq_result *result)
+GifPalette paletteOf(const Quantizer &quantizer)
 {
-    const liq_palette *liq = liq_get_palette(result);
     GifPalette palette;
-    for (unsigned i = 0; i < liq->count; ++i)
-        palette.add(qRgb(liq->entries[i].r, liq->entries[i].g, liq->entries[i].b));
+    for (const QRgb colour : quantizer.palette())
+        palette.add(qRgb(qRed(colour), qGreen(colour), qBlue(colour)));
     return palette;
-}
-
-liq_color liqColour(QRgb colour)
-{
-    return { uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)), 255 };
 }
 
 } // namespace
@@ -44,22 +36,8 @@ GifPalettes::GifPalettes(const QRegion &flat, double minPsnr, double maxMeanDiff
     , m_framePalettes(framePalettes)
     , m_minPsnr(minPsnr)
     , m_maxMeanDifference(maxMeanDifference)
-    , m_attr(liq_attr_create())
+    , m_quantizer(m_maxColours, SharedSpeed)
 {
-    liq_set_max_colors(m_attr, m_maxColours);
-    liq_set_speed(m_attr, SharedSpeed);
-    m_frameAttr = liq_attr_copy(m_attr);
-    liq_set_speed(m_frameAttr, FrameSpeed);
-    m_histogram = liq_histogram_create(m_attr);
-}
-
-GifPalettes::~GifPalettes()
-{
-    if (m_quantized)
-        liq_result_destroy(m_quantized);
-    liq_histogram_destroy(m_histogram);
-    liq_attr_destroy(m_frameAttr);
-    liq_attr_destroy(m_attr);
 }
 
 bool GifPalettes::learn(const QImage &frame, const std::vector<uint8_t> &clear)
@@ -69,7 +47,7 @@ bool GifPalettes::learn(const QImage &frame, const std::vector<uint8_t> &clear)
         const std::optional<GifPalette> inFlat = GifPalette::coloursOf(rgb, MaxFlatColours, m_flat);
         m_flatColours = inFlat ? inFlat->colours() : QList<QRgb>();
         for (const QRgb colour : std::as_const(*m_flatColours))
-            liq_histogram_add_fixed_color(m_histogram, liqColour(colour), 0);
+            m_quantizer.addFixed(colour);
     }
     const bool first = m_learnt.isNull();
     const std::optional<GifPalette> changed = GifPalette::coloursOf(
@@ -82,18 +60,7 @@ bool GifPalettes::learn(const QImage &frame, const std::vector<uint8_t> &clear)
     // Shown in its own exact colours, a frame needs no share of the histogram.
     if (changed && m_framePalettes)
         return true;
-    const QImage rgba = rgb.convertToFormat(QImage::Format_RGBA8888);
-    liq_image *image
-        = liq_image_create_rgba(m_attr, rgba.constBits(), rgba.width(), rgba.height(), 0);
-    if (image && !clear.empty()) {
-        std::vector<unsigned char> importance(clear.size());
-        for (size_t i = 0; i < clear.size(); ++i)
-            importance[i] = clear[i] ? 0 : 255;
-        liq_image_set_importance_map(image, importance.data(), importance.size(), LIQ_COPY_PIXELS);
-    }
-    const bool added = image && liq_histogram_add_image(m_histogram, m_attr, image) == LIQ_OK;
-    if (image)
-        liq_image_destroy(image);
+    const bool added = m_quantizer.learn(rgb, clear);
     m_framesInHistogram += added;
     return added;
 }
@@ -106,9 +73,9 @@ bool GifPalettes::settle()
         // The first frame gets a palette of its own.
         m_shared = std::move(m_laterColours);
     } else if (m_framesInHistogram > 0) {
-        if (liq_histogram_quantize(m_histogram, m_attr, &m_quantized) != LIQ_OK)
+        if (!m_quantizer.settle())
             return false;
-        m_shared = paletteOf(m_quantized);
+        m_shared = paletteOf(m_quantizer);
     }
     return true;
 }
@@ -120,7 +87,7 @@ bool GifPalettes::map(const QImage &frame, const std::vector<uint8_t> &still,
     if (m_shared && m_shared->mapExactly(frame, indices, still, uint8_t(m_shared->count())))
         return true;
     if (!m_framePalettes)
-        return remapShared(frame, indices, palette);
+        return m_quantizer.isSettled() && remap(m_quantizer, frame, indices, palette) >= 0;
     if (std::optional<GifPalette> exact = GifPalette::coloursOf(frame, m_maxColours, still)) {
         *own = true;
         palette = std::move(*exact);
@@ -141,32 +108,17 @@ bool GifPalettes::map(const QImage &frame, const std::vector<uint8_t> &still,
     return quantize(frame, indices, palette, own);
 }
 
-// Maps the frame to the result's palette, undithered; the PSNR, or -1 if it failed.
-double GifPalettes::remap(liq_result *result, liq_image *image, const QImage &frame,
-                          std::vector<uint8_t> &indices, GifPalette &palette) const
+// Maps the frame to the quantizer's palette, undithered; the PSNR, or -1 if it failed.
+double GifPalettes::remap(Quantizer &quantizer, const QImage &frame, std::vector<uint8_t> &indices,
+                          GifPalette &palette) const
 {
-    palette = paletteOf(result);
-    liq_set_dithering_level(result, 0);
-    if (liq_write_remapped_image(result, image, indices.data(), indices.size()) != LIQ_OK)
+    palette = paletteOf(quantizer);
+    if (!quantizer.map(frame, indices, 0))
         return -1;
     // The flat colours are in the palette as they are: every frame shows them exactly.
     palette.keepExact(frame, m_flat, indices);
     const auto [psnr, meanDifference] = palette.fidelity(frame, indices);
     return meanDifference <= m_maxMeanDifference ? psnr : qMin(psnr, m_minPsnr - 0.01);
-}
-
-bool GifPalettes::remapShared(const QImage &frame, std::vector<uint8_t> &indices,
-                              GifPalette &palette) const
-{
-    if (!m_quantized)
-        return false;
-    const QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888);
-    liq_image *image
-        = liq_image_create_rgba(m_attr, rgba.constBits(), rgba.width(), rgba.height(), 0);
-    const bool mapped = image && remap(m_quantized, image, frame, indices, palette) >= 0;
-    if (image)
-        liq_image_destroy(image);
-    return mapped;
 }
 
 // A palette for a frame of more colours than a palette holds: the shared one if it shows the
@@ -175,40 +127,28 @@ bool GifPalettes::remapShared(const QImage &frame, std::vector<uint8_t> &indices
 bool GifPalettes::quantize(const QImage &frame, std::vector<uint8_t> &indices, GifPalette &palette,
                            bool *own)
 {
-    const QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888);
-    liq_image *image
-        = liq_image_create_rgba(m_attr, rgba.constBits(), rgba.width(), rgba.height(), 0);
-    if (!image)
-        return false;
     // While own palettes serve much better, the shared one is tried only now and then.
-    const bool tryShared = m_quantized
+    const bool tryShared = m_quantizer.isSettled()
         && (!m_ownGain || *m_ownGain < MinOwnGain || ++m_sinceSharedTried % RetrySharedEvery == 0);
-    const double shared = tryShared ? remap(m_quantized, image, frame, indices, palette) : -1;
+    const double shared = tryShared ? remap(m_quantizer, frame, indices, palette) : -1;
     *own = shared < m_minPsnr && (shared < 0 || !m_ownGain || *m_ownGain >= MinOwnGain);
-    bool done = !*own;
-    liq_result *local = nullptr;
-    if (*own) {
-        for (const QRgb colour : m_flatColours.value_or(QList<QRgb>()))
-            liq_image_add_fixed_color(image, liqColour(colour));
-        std::vector<uint8_t> ownIndices(indices.size());
-        GifPalette ownPalette;
-        const double psnr = liq_image_quantize(image, m_frameAttr, &local) == LIQ_OK
-            ? remap(local, image, frame, ownIndices, ownPalette)
-            : -1;
-        if (shared >= 0 && psnr >= 0)
-            m_ownGain = psnr - shared;
-        done = psnr >= 0 || shared >= 0;
-        if (psnr > shared) {
-            indices.swap(ownIndices);
-            palette = std::move(ownPalette);
-        } else {
-            *own = false;
-        }
+    if (!*own)
+        return true;
+    Quantizer local(m_maxColours, FrameSpeed);
+    for (const QRgb colour : m_flatColours.value_or(QList<QRgb>()))
+        local.addFixed(colour);
+    std::vector<uint8_t> ownIndices(indices.size());
+    GifPalette ownPalette;
+    const double psnr = local.settleOn(frame) ? remap(local, frame, ownIndices, ownPalette) : -1;
+    if (shared >= 0 && psnr >= 0)
+        m_ownGain = psnr - shared;
+    if (psnr > shared) {
+        indices.swap(ownIndices);
+        palette = std::move(ownPalette);
+    } else {
+        *own = false;
     }
-    if (local)
-        liq_result_destroy(local);
-    liq_image_destroy(image);
-    return done;
+    return psnr >= 0 || shared >= 0;
 }
 
 } // namespace codec

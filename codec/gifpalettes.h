@@ -1,16 +1,12 @@
 #pragma once
 
 #include "codec/gifpalette.h"
+#include "codec/quantizer.h"
 
 #include <QImage>
 #include <QRegion>
 #include <optional>
 #include <vector>
-
-struct liq_attr;
-struct liq_histogram;
-struct liq_image;
-struct liq_result;
 
 namespace codec {
 
@@ -33,7 +29,6 @@ public:
     // which serves small files better than exact colours do.
     GifPalettes(const QRegion &flat, double minPsnr, double maxMeanDifference,
                 int maxColours = MaxColours, bool framePalettes = true);
-    ~GifPalettes();
     GifPalettes(const GifPalettes &) = delete;
     GifPalettes &operator=(const GifPalettes &) = delete;
 
@@ -51,9 +46,8 @@ public:
              GifPalette &palette, bool *own);
 
 private:
-    double remap(liq_result *result, liq_image *image, const QImage &frame,
-                 std::vector<uint8_t> &indices, GifPalette &palette) const;
-    bool remapShared(const QImage &frame, std::vector<uint8_t> &indices, GifPalette &palette) const;
+    double remap(Quantizer &quantizer, const QImage &frame, std::vector<uint8_t> &indices,
+                 GifPalette &palette) const;
     bool quantize(const QImage &frame, std::vector<uint8_t> &indices, GifPalette &palette,
                   bool *own);
 
@@ -63,16 +57,13 @@ private:
     double m_minPsnr;
     double m_maxMeanDifference;
     std::optional<QList<QRgb>> m_flatColours; // known after the first frame
-    liq_attr *m_attr;
-    liq_attr *m_frameAttr; // for a frame's own palette
-    liq_histogram *m_histogram;
+    Quantizer m_quantizer; // the shared palette's
     int m_framesInHistogram = 0;
     // The colours the first frame shows, and those every later frame changes to, while each
     // fits in one palette.
     std::optional<GifPalette> m_firstColours;
     std::optional<GifPalette> m_laterColours = GifPalette();
     QImage m_learnt; // the frame whose colours were learnt last
-    liq_result *m_quantized = nullptr;
     std::optional<GifPalette> m_shared;
     // How much better than the shared palette the last frame's own palette showed it, in dB;
     // unknown until a frame has been shown both ways.

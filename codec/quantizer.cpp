@@ -1,0 +1,127 @@
+#include "codec/quantizer.h"
+
+#include <algorithm>
+#include <libimagequant.h>
+#include <memory>
+
+namespace codec {
+
+namespace {
+
+liq_color liqColour(QRgb colour)
+{
+    return { uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)),
+             uchar(qAlpha(colour)) };
+}
+
+// An image as libimagequant reads it, with the RGBA pixels it reads from.
+struct LiqImage
+{
+    LiqImage(liq_attr *attr, const QImage &image)
+        : pixels(image.convertToFormat(QImage::Format_RGBA8888))
+        , image(liq_image_create_rgba(attr, pixels.constBits(), pixels.width(), pixels.height(), 0))
+    {
+    }
+    ~LiqImage()
+    {
+        if (image)
+            liq_image_destroy(image);
+    }
+    LiqImage(const LiqImage &) = delete;
+    LiqImage &operator=(const LiqImage &) = delete;
+
+    QImage pixels;
+    liq_image *image;
+};
+
+} // namespace
+
+Quantizer::Quantizer(int maxColours, int speed)
+    : m_attr(liq_attr_create())
+{
+    liq_set_max_colors(m_attr, std::clamp(maxColours, 2, 256));
+    liq_set_speed(m_attr, speed);
+    m_histogram = liq_histogram_create(m_attr);
+}
+
+Quantizer::~Quantizer()
+{
+    if (m_result)
+        liq_result_destroy(m_result);
+    liq_histogram_destroy(m_histogram);
+    liq_attr_destroy(m_attr);
+}
+
+void Quantizer::addFixed(QRgb colour)
+{
+    m_fixed << colour;
+    liq_histogram_add_fixed_color(m_histogram, liqColour(colour), 0);
+}
+
+bool Quantizer::learn(const QImage &image, const std::vector<uint8_t> &ignored)
+{
+    const LiqImage liq(m_attr, image);
+    if (!liq.image)
+        return false;
+    if (!ignored.empty()) {
+        std::vector<unsigned char> importance(ignored.size());
+        for (size_t i = 0; i < ignored.size(); ++i)
+            importance[i] = ignored[i] ? 0 : 255;
+        liq_image_set_importance_map(liq.image, importance.data(), importance.size(),
+                                     LIQ_COPY_PIXELS);
+    }
+    return liq_histogram_add_image(m_histogram, m_attr, liq.image) == LIQ_OK;
+}
+
+bool Quantizer::settle()
+{
+    if (m_result)
+        liq_result_destroy(m_result);
+    m_result = nullptr;
+    return liq_histogram_quantize(m_histogram, m_attr, &m_result) == LIQ_OK;
+}
+
+bool Quantizer::settleOn(const QImage &image)
+{
+    if (m_result)
+        liq_result_destroy(m_result);
+    m_result = nullptr;
+    const LiqImage liq(m_attr, image);
+    if (!liq.image)
+        return false;
+    for (const QRgb colour : std::as_const(m_fixed))
+        liq_image_add_fixed_color(liq.image, liqColour(colour));
+    return liq_image_quantize(liq.image, m_attr, &m_result) == LIQ_OK;
+}
+
+bool Quantizer::map(const QImage &image, unsigned char **rows, float dithering)
+{
+    const LiqImage liq(m_attr, image);
+    if (!m_result || !liq.image)
+        return false;
+    liq_set_dithering_level(m_result, dithering);
+    return liq_write_remapped_image_rows(m_result, liq.image, rows) == LIQ_OK;
+}
+
+bool Quantizer::map(const QImage &image, std::vector<uint8_t> &indices, float dithering)
+{
+    std::vector<unsigned char *> rows(size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        rows[size_t(y)] = indices.data() + size_t(y) * size_t(image.width());
+    return indices.size() >= size_t(image.width()) * size_t(image.height())
+        && map(image, rows.data(), dithering);
+}
+
+QList<QRgb> Quantizer::palette() const
+{
+    QList<QRgb> colours;
+    if (const liq_palette *palette = m_result ? liq_get_palette(m_result) : nullptr) {
+        for (unsigned i = 0; i < palette->count; ++i) {
+            const liq_color c = palette->entries[i];
+            colours << qRgba(c.r, c.g, c.b, c.a);
+        }
+    }
+    return colours;
+}
+
+} // namespace codec

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <vector>
+
+struct liq_attr;
+struct liq_histogram;
+struct liq_result;
+
+namespace codec {
+
+// The program's one door to libimagequant: a palette of at most a number of colours, learnt
+// from a histogram of many images or from one image, and images mapped to it. Any thread, one
+// at a time.
+class Quantizer
+{
+public:
+    // speed: libimagequant's, 1 (best) to 10 (fastest).
+    Quantizer(int maxColours, int speed);
+    ~Quantizer();
+    Quantizer(const Quantizer &) = delete;
+    Quantizer &operator=(const Quantizer &) = delete;
+
+    // A colour the palette keeps as it is.
+    void addFixed(QRgb colour);
+    // Adds an image's colours to the histogram; pixels the mask marks (one byte a pixel, row by
+    // row; empty for none) count for nothing. False if it failed.
+    bool learn(const QImage &image, const std::vector<uint8_t> &ignored = {});
+    // The palette of what was learnt; false if it failed.
+    bool settle();
+    // The palette of this image alone, with the fixed colours; false if it failed.
+    bool settleOn(const QImage &image);
+    bool isSettled() const { return m_result != nullptr; }
+
+    // Maps the image to the palette, one index a pixel into rows (one pointer a row); false if
+    // it failed. Mapping refines the palette a little.
+    bool map(const QImage &image, unsigned char **rows, float dithering);
+    bool map(const QImage &image, std::vector<uint8_t> &indices, float dithering);
+    // The palette now, as RGBA.
+    QList<QRgb> palette() const;
+
+private:
+    liq_attr *m_attr;
+    liq_histogram *m_histogram;
+    liq_result *m_result = nullptr;
+    QList<QRgb> m_fixed;
+};
+
+} // namespace codec
