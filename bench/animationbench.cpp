@@ -153,8 +153,7 @@ public:
     // The frames the last composite was made from.
     QList<QImage> composedFrames(QRegion *balloon) const
     {
-        const composite::AnimatedComposite::Box box
-            = caption::CaptionComposer::animationOf(m_picture, m_scene);
+        const composite::AnimatedComposite::Box box = m_composer->animationOf(m_picture, m_scene);
         QList<QImage> frames;
         codec::AnimationReader reader(m_picture->picture());
         for (QImage frame = reader.next(nullptr); !frame.isNull(); frame = reader.next(nullptr))

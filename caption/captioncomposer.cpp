@@ -152,8 +152,9 @@ void CaptionComposer::startCapture(const document::PictureDocument::Ticket &tick
     });
 }
 
-composite::AnimatedComposite::Box CaptionComposer::animationOf(const pictures::PictureBox *picture,
-                                                               const platform::CaptureScene &scene)
+composite::AnimatedComposite::Box
+CaptionComposer::animationOf(const pictures::PictureBox *picture,
+                             const platform::CaptureScene &scene) const
 {
     // Where the box's origin falls within the area's first device pixel: not on a pixel's edge
     // at fractional scale factors. A drawn area starts at the box's origin.
@@ -162,7 +163,9 @@ composite::AnimatedComposite::Box CaptionComposer::animationOf(const pictures::P
         ? QPointF()
         : QPointF(picture->mapTo(picture->window(), QPoint())) * ratio
             - QPointF(scene.area.topLeft());
-    return { picture->picture(), picture->layout(), picture->palette().window().color(), offset };
+    // The picture's own bytes, from the document that owns them; the box lends its layout.
+    return { m_document->picture(), picture->layout(), picture->palette().window().color(),
+             offset };
 }
 
 } // namespace caption

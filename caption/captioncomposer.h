@@ -64,8 +64,8 @@ public:
 
     // What a worker needs to paint the picture's frames exactly as the box shows them in the
     // scene's area. Call on the GUI thread.
-    static composite::AnimatedComposite::Box animationOf(const pictures::PictureBox *picture,
-                                                         const platform::CaptureScene &scene);
+    composite::AnimatedComposite::Box animationOf(const pictures::PictureBox *picture,
+                                                  const platform::CaptureScene &scene) const;
 
 private:
     enum class Origin { FixedPoint, Pointer };
