@@ -82,4 +82,43 @@ QRegion BalloonShape::tailRegion() const
     return tail;
 }
 
+TailPlacement BalloonShape::placementWithin(QSize body, TailPlacement preferred, QPoint tip,
+                                            const QRect &area)
+{
+    const auto otherEnd = [](TailPlacement p) {
+        const TailPlacement::End end = p.end() == TailPlacement::LeftOrTop
+            ? TailPlacement::RightOrBottom
+            : p.end() == TailPlacement::RightOrBottom ? TailPlacement::LeftOrTop
+                                                      : p.end();
+        return TailPlacement(p.edge(), end);
+    };
+    const auto otherEdge = [](TailPlacement p) {
+        constexpr TailPlacement::Edge opposite[] = { TailPlacement::Bottom, TailPlacement::Right,
+                                                     TailPlacement::Left, TailPlacement::Top };
+        return TailPlacement(opposite[p.edge()], p.end());
+    };
+    const TailPlacement candidates[]
+        = { preferred, otherEnd(preferred), otherEdge(preferred), otherEdge(otherEnd(preferred)) };
+    const auto pixels = [](const QRegion &region) {
+        qint64 count = 0;
+        for (const QRect &rect : region)
+            count += qint64(rect.width()) * rect.height();
+        return count;
+    };
+    TailPlacement best = preferred;
+    qint64 bestInside = -1;
+    for (const TailPlacement candidate : candidates) {
+        const BalloonShape outline(body, candidate);
+        const QRegion shown = outline.region().translated(tip - outline.tip());
+        const qint64 inside = pixels(shown & area);
+        if (inside == pixels(shown))
+            return candidate;
+        if (inside > bestInside) {
+            best = candidate;
+            bestInside = inside;
+        }
+    }
+    return best;
+}
+
 } // namespace balloon

@@ -22,6 +22,12 @@ public:
 
     BalloonShape(QSize body, TailPlacement placement);
 
+    // Of the placement and its mirror images (the other end, the other edge, both), the first
+    // whose balloon with its tip there lies within the area, else the one most within it: a
+    // balloon turns as a tooltip does at a screen edge.
+    static TailPlacement placementWithin(QSize body, TailPlacement preferred, QPoint tip,
+                                         const QRect &area);
+
     QSize size() const;
     QRect bodyRect() const { return m_body; }
     QPoint tip() const { return m_tip; }

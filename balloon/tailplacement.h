@@ -42,6 +42,10 @@ private:
     End m_end;
 };
 
+// Where the pointer sits until the user picks another place: on the bottom edge, at its right.
+inline constexpr TailPlacement DefaultPlacement { TailPlacement::Bottom,
+                                                  TailPlacement::RightOrBottom };
+
 // The eight placements the window offers, as its buttons show them from left to right: the
 // caption names the edge first, then the end of that edge.
 struct PlacementButton

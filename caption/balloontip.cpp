@@ -18,52 +18,15 @@ BalloonShape BalloonTip::shape() const
     return BalloonShape(m_painter.bodySize(), m_shownPlacement);
 }
 
-TailPlacement BalloonTip::placementWithin(QPoint screenPoint, const QRect &area) const
-{
-    const auto otherEnd = [](TailPlacement p) {
-        const TailPlacement::End end = p.end() == TailPlacement::LeftOrTop
-            ? TailPlacement::RightOrBottom
-            : p.end() == TailPlacement::RightOrBottom ? TailPlacement::LeftOrTop
-                                                      : p.end();
-        return TailPlacement(p.edge(), end);
-    };
-    const auto otherEdge = [](TailPlacement p) {
-        constexpr TailPlacement::Edge opposite[] = { TailPlacement::Bottom, TailPlacement::Right,
-                                                     TailPlacement::Left, TailPlacement::Top };
-        return TailPlacement(opposite[p.edge()], p.end());
-    };
-    const TailPlacement candidates[] = { m_placement, otherEnd(m_placement), otherEdge(m_placement),
-                                         otherEdge(otherEnd(m_placement)) };
-    const auto pixels = [](const QRegion &region) {
-        qint64 count = 0;
-        for (const QRect &rect : region)
-            count += qint64(rect.width()) * rect.height();
-        return count;
-    };
-    TailPlacement best = m_placement;
-    qint64 bestInside = -1;
-    for (const TailPlacement candidate : candidates) {
-        const BalloonShape outline(m_painter.bodySize(), candidate);
-        const QRegion shown = outline.region().translated(screenPoint - outline.tip());
-        const qint64 inside = pixels(shown & area);
-        if (inside == pixels(shown))
-            return candidate;
-        if (inside > bestInside) {
-            best = candidate;
-            bestInside = inside;
-        }
-    }
-    return best;
-}
-
 void BalloonTip::popUp(QPoint screenPoint, const QString &text, bool closeOnClick,
                        const QRect &keepInside)
 {
     m_closeOnClick = closeOnClick;
     m_tipPosition = screenPoint;
     const bool newText = m_painter.setText(text);
-    const TailPlacement placement
-        = keepInside.isEmpty() ? m_placement : placementWithin(screenPoint, keepInside);
+    const TailPlacement placement = keepInside.isEmpty()
+        ? m_placement
+        : BalloonShape::placementWithin(m_painter.bodySize(), m_placement, screenPoint, keepInside);
     // The same text in the same placement keeps its layout, outline and drawing.
     if (newText || placement != m_shownPlacement || m_painter.outline().isEmpty()) {
         m_shownPlacement = placement;

@@ -17,8 +17,7 @@ class BalloonTip : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr TailPlacement DefaultPlacement { TailPlacement::Bottom,
-                                                      TailPlacement::RightOrBottom };
+    static constexpr TailPlacement DefaultPlacement = balloon::DefaultPlacement;
     static constexpr int MaxTextWidth = BalloonPainter::MaxTextWidth;
 
     static QColor fillColor() { return BalloonPainter::fillColor(); }
@@ -50,8 +49,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    TailPlacement placementWithin(QPoint screenPoint, const QRect &area) const;
-
     BalloonPainter m_painter;
     QPoint m_tipPosition;
     TailPlacement m_placement = DefaultPlacement;

@@ -6,6 +6,7 @@
 #include "exporting/stickerpreview.h"
 #include "pictures/pictureoutlet.h"
 #include "platform/filedialog.h"
+#include "sticker/stickerfacts.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -19,16 +20,6 @@
 namespace exporting {
 
 namespace {
-
-QString kilobytes(qint64 bytes)
-{
-    return QStringLiteral("%1 KB").arg((bytes + 500) / 1000);
-}
-
-QString seconds(int ms)
-{
-    return QStringLiteral("%1 秒").arg(ms / 1000.0, 0, 'f', 1);
-}
 
 QPushButton *button(const QString &text, const char *name, QWidget *parent)
 {
@@ -153,6 +144,12 @@ void ExportWindow::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
 }
 
+sticker::LongAnimation ExportWindow::longAnimation() const
+{
+    return m_long->currentIndex() == 0 ? sticker::LongAnimation::SpeedUp
+                                       : sticker::LongAnimation::KeepStart;
+}
+
 const sticker::Target &ExportWindow::target() const
 {
     return sticker::targets()[std::max(0, m_targets->currentRow())];
@@ -172,9 +169,7 @@ void ExportWindow::restart()
     // The caption belongs to what the cover shows: after an import the picture is alone.
     const std::optional<balloon::Caption> caption
         = m_document->showsComposite() ? m_document->caption() : std::nullopt;
-    m_job->start(m_document->picture(), caption, target(),
-                 m_long->currentIndex() == 0 ? sticker::LongAnimation::SpeedUp
-                                             : sticker::LongAnimation::KeepStart);
+    m_job->start(m_document->picture(), caption, target(), longAnimation());
 }
 
 void ExportWindow::finished(const sticker::Sticker &made)
@@ -196,39 +191,7 @@ void ExportWindow::finished(const sticker::Sticker &made)
 
 void ExportWindow::showFacts()
 {
-    const sticker::Sticker &made = m_sticker;
-    if (!made.ok) {
-        m_facts->setText(
-            made.limit > 0 ? QStringLiteral("画质、尺寸和帧率降到最低也超过上限 %1,没有生成文件。")
-                                 .arg(kilobytes(made.limit))
-                           : QStringLiteral("无法读取这张图片,没有生成文件。"));
-        return;
-    }
-    QStringList parts { QStringLiteral("%1 × %2").arg(made.size.width()).arg(made.size.height()),
-                        QStringLiteral("%1 帧").arg(made.frameCount) };
-    if (made.durationMs > 0)
-        parts << seconds(made.durationMs);
-    parts << kilobytes(made.bytes.size())
-            + (made.limit > 0 ? QStringLiteral(",上限 %1").arg(kilobytes(made.limit))
-                              : QStringLiteral(",不限大小"));
-    QString text = parts.join(QStringLiteral(" · "));
-    QStringList done;
-    if (made.firstFrameOnly)
-        done << QStringLiteral("动画只取第一帧");
-    if (made.scale < 1.0)
-        done << QStringLiteral("缩小到 %1%").arg(qRound(made.scale * 100));
-    if (made.minFrameMs > 0)
-        done << QStringLiteral("帧率降到每秒 %1 帧").arg(1000 / made.minFrameMs);
-    if (!done.isEmpty())
-        text += QStringLiteral("(%1)").arg(done.join(QStringLiteral(",")));
-    if (made.tooLong) {
-        text += m_long->currentIndex() == 0
-            ? QStringLiteral("(原长 %1,已加快到 %2)")
-                  .arg(seconds(made.sourceMs), seconds(made.durationMs))
-            : QStringLiteral("(原长 %1,只取前 %2)")
-                  .arg(seconds(made.sourceMs), seconds(made.durationMs));
-    }
-    m_facts->setText(text);
+    m_facts->setText(sticker::factsOf(m_sticker, longAnimation()));
 }
 
 QMimeData *ExportWindow::offers() const

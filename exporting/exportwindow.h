@@ -51,6 +51,7 @@ private:
     void finished(const sticker::Sticker &made);
     void showFacts();
     const sticker::Target &target() const;
+    sticker::LongAnimation longAnimation() const;
     // What the sticker's files are named after: the picture's file and the chat.
     QString stem() const;
 

@@ -60,10 +60,10 @@ MainWindow::MainWindow(document::PictureDocument *document, QWidget *parent)
 
     auto *picture = new pictures::PictureBox(this);
     picture->setObjectName(QStringLiteral("图片框1"));
-    picture->setGeometry(8, 208, 336, 200);
+    picture->setGeometry(QRect(QPoint(8, 208), PictureSize));
     auto *cover = new pictures::PictureBox(picture);
     cover->setObjectName(QStringLiteral("图片框2"));
-    cover->setGeometry(0, 0, 336, 200);
+    cover->setGeometry(QRect(QPoint(0, 0), PictureSize));
     new pictures::DocumentView(document, picture, cover);
     // A click on the picture takes the keyboard from the caption box, so that the picture's
     // shortcuts (undo first) apply to it; the cover hides during a caption, the picture stays.

@@ -20,6 +20,8 @@ class MainWindow : public QWidget
     Q_OBJECT
 public:
     static constexpr QSize ClientSize { 352, 416 };
+    // The picture box, in which the picture shows fitted.
+    static constexpr QSize PictureSize { 336, 200 };
 
     // The document is the caller's, and outlives the window.
     explicit MainWindow(document::PictureDocument *document, QWidget *parent = nullptr);

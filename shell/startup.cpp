@@ -1,12 +1,15 @@
 #include "shell/startup.h"
 
+#include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/windowsystem.h"
 #include "shell/editor.h"
+#include "shell/exportcommand.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace shell {
@@ -18,7 +21,69 @@ struct CommandLine
 {
     std::optional<int> exitCode; // set when the program is done without a window
     QString file;
+    std::optional<ExportCommand> exporting; // --export: stickers made without a window
 };
+
+// The export's options, checked; an error message in error if they are wrong.
+std::optional<ExportCommand> exportCommandOf(const QCommandLineParser &parser,
+                                             const QCommandLineOption &chats,
+                                             const QCommandLineOption &caption,
+                                             const QCommandLineOption &at,
+                                             const QCommandLineOption &placement,
+                                             const QCommandLineOption &output, QString *error)
+{
+    ExportCommand command;
+    for (const QString &name : parser.value(chats).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const sticker::Target *target = sticker::targetNamed(name.trimmed());
+        if (!target) {
+            *error = QStringLiteral("不认识的聊天:%1(--help 列出所有聊天)").arg(name);
+            return std::nullopt;
+        }
+        if (!command.targets.contains(target))
+            command.targets << target;
+    }
+    if (command.targets.isEmpty()) {
+        *error = QStringLiteral("--export 要给出至少一个聊天");
+        return std::nullopt;
+    }
+    command.caption = parser.value(caption);
+    if (parser.isSet(at)) {
+        const QStringList xy = parser.value(at).split(QLatin1Char(','));
+        bool xOk = false, yOk = false;
+        const int x = xy.value(0).toInt(&xOk), y = xy.value(1).toInt(&yOk);
+        if (xy.size() != 2 || !xOk || !yOk || x < 0 || y < 0) {
+            *error = QStringLiteral("--at 要写成 X,Y,图片里的像素位置:%1").arg(parser.value(at));
+            return std::nullopt;
+        }
+        command.at = QPoint(x, y);
+    }
+    if (parser.isSet(placement)) {
+        const QString name = parser.value(placement);
+        const auto found = std::find_if(std::begin(balloon::placementButtons),
+                                        std::end(balloon::placementButtons),
+                                        [&name](const balloon::PlacementButton &button) {
+                                            return QString::fromUtf8(button.caption) == name;
+                                        });
+        if (found == std::end(balloon::placementButtons)) {
+            *error = QStringLiteral(
+                         "不认识的气球位置:%1(可用:上左、下左、上右、左上、下右、左下、右上、右下)")
+                         .arg(name);
+            return std::nullopt;
+        }
+        command.placement = found->placement;
+    }
+    if (!parser.isSet(output)) {
+        *error = QStringLiteral("--export 要用 --output 给出保存表情的文件夹");
+        return std::nullopt;
+    }
+    command.outputFolder = parser.value(output);
+    command.files = parser.positionalArguments();
+    if (command.files.isEmpty()) {
+        *error = QStringLiteral("--export 要给出至少一张图片");
+        return std::nullopt;
+    }
+    return command;
+}
 
 CommandLine readCommandLine(int argc, char **argv)
 {
@@ -31,9 +96,27 @@ CommandLine readCommandLine(int argc, char **argv)
                                   QStringLiteral("显示这段说明"));
     const QCommandLineOption version({ QStringLiteral("v"), QStringLiteral("version") },
                                      QStringLiteral("显示版本"));
-    parser.addOptions({ help, version });
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("打开这张图片"),
-                                 QStringLiteral("[FILE]"));
+    const QCommandLineOption chats(QStringLiteral("export"),
+                                   QStringLiteral("不开窗口,把每张图片做成这些聊天的表情(见下)"),
+                                   QStringLiteral("CHAT[,CHAT…]"));
+    const QCommandLineOption caption(QStringLiteral("caption"),
+                                     QStringLiteral("表情上的气球文字;不给就没有气球"),
+                                     QStringLiteral("TEXT"));
+    const QCommandLineOption at(
+        QStringLiteral("at"), QStringLiteral("气球尖端在图片里的像素位置;默认在下方三分之一的中间"),
+        QStringLiteral("X,Y"));
+    const QCommandLineOption placement(
+        QStringLiteral("placement"),
+        QStringLiteral(
+            "气球尖端的位置,同窗口的按钮:上左、下左、上右、左上、下右(默认)、左下、右上、右下"),
+        QStringLiteral("PLACE"));
+    const QCommandLineOption output(QStringLiteral("output"),
+                                    QStringLiteral("保存表情的文件夹(<图片>-<聊天>.<后缀>)"),
+                                    QStringLiteral("DIR"));
+    parser.addOptions({ help, version, chats, caption, at, placement, output });
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("打开这张图片;用 --export 时可以给多张"),
+                                 QStringLiteral("[FILE…]"));
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -41,8 +124,17 @@ CommandLine readCommandLine(int argc, char **argv)
     CommandLine line;
     // There is no application yet to name the program.
     const QString usage = parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                    QCoreApplication::applicationName());
-    if (!parser.parse(arguments) || parser.positionalArguments().size() > 1) {
+                                                    QCoreApplication::applicationName())
+        + QLatin1Char('\n') + ExportCommand::chatsHelp();
+    const bool parsed = parser.parse(arguments);
+    if (parsed && parser.isSet(chats) && !parser.isSet(help) && !parser.isSet(version)) {
+        QString error;
+        line.exporting = exportCommandOf(parser, chats, caption, at, placement, output, &error);
+        if (!line.exporting) {
+            std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+            line.exitCode = 1;
+        }
+    } else if (!parsed || parser.positionalArguments().size() > 1) {
         const QString error = parser.errorText().isEmpty() ? QStringLiteral("一次只能打开一张图片")
                                                            : parser.errorText();
         std::fprintf(stderr, "%s\n\n%s", qPrintable(error), qPrintable(usage));
@@ -67,6 +159,13 @@ int runEditor(int &argc, char **argv, const std::function<void(QWidget &window)>
     const CommandLine line = readCommandLine(argc, argv);
     if (line.exitCode)
         return *line.exitCode;
+    if (line.exporting) {
+        // No window: no display needed, whatever the session has.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        platform::mapDesignFonts();
+        return line.exporting->run();
+    }
 
     platform::returnLargeBlocksToSystem();
     platform::preferX11();

@@ -13,24 +13,33 @@ const QList<Target> &targets()
     using C = Target::Canvas;
     using F = Format;
     static const QList<Target> table {
-        // name, file tag, animated, still, still only, canvas, side, bytes, still bytes,
-        // longest ms, most fps, shortest frame ms
-        { QStringLiteral("微信 / QQ"), QStringLiteral("微信"), F::Gif, F::Png, false, C::Own, 640,
-          500'000, 500'000, 0, 0, 20 },
-        { QStringLiteral("Telegram 贴纸"), QStringLiteral("Telegram"), F::WebP, F::WebP, true,
-          C::OneSide, 512, 512'000, 512'000, 0, 0, 0 },
-        { QStringLiteral("Telegram 视频贴纸"), QStringLiteral("Telegram视频"), F::WebM, F::WebM,
-          false, C::OneSide, 512, 256'000, 256'000, 3000, 30, 0 },
-        { QStringLiteral("WhatsApp"), QStringLiteral("WhatsApp"), F::WebP, F::WebP, false,
-          C::Square, 512, 500'000, 100'000, 10000, 0, 8 },
-        { QStringLiteral("Discord"), QStringLiteral("Discord"), F::Apng, F::Png, false, C::Square,
-          320, 512'000, 512'000, 5000, 0, 0 },
-        { QStringLiteral("Signal"), QStringLiteral("Signal"), F::Apng, F::Png, false, C::Square,
-          512, 300'000, 300'000, 3000, 0, 0 },
-        { QStringLiteral("原图"), QStringLiteral("原图"), F::Gif, F::Png, false, C::Own, 0, 0, 0, 0,
-          0, 20 },
+        // name, file tag, command, animated, still, still only, canvas, side, bytes,
+        // still bytes, longest ms, most fps, shortest frame ms
+        { QStringLiteral("微信 / QQ"), QStringLiteral("微信"), QStringLiteral("wechat"), F::Gif,
+          F::Png, false, C::Own, 640, 500'000, 500'000, 0, 0, 20 },
+        { QStringLiteral("Telegram 贴纸"), QStringLiteral("Telegram"), QStringLiteral("telegram"),
+          F::WebP, F::WebP, true, C::OneSide, 512, 512'000, 512'000, 0, 0, 0 },
+        { QStringLiteral("Telegram 视频贴纸"), QStringLiteral("Telegram视频"),
+          QStringLiteral("telegram-video"), F::WebM, F::WebM, false, C::OneSide, 512, 256'000,
+          256'000, 3000, 30, 0 },
+        { QStringLiteral("WhatsApp"), QStringLiteral("WhatsApp"), QStringLiteral("whatsapp"),
+          F::WebP, F::WebP, false, C::Square, 512, 500'000, 100'000, 10000, 0, 8 },
+        { QStringLiteral("Discord"), QStringLiteral("Discord"), QStringLiteral("discord"), F::Apng,
+          F::Png, false, C::Square, 320, 512'000, 512'000, 5000, 0, 0 },
+        { QStringLiteral("Signal"), QStringLiteral("Signal"), QStringLiteral("signal"), F::Apng,
+          F::Png, false, C::Square, 512, 300'000, 300'000, 3000, 0, 0 },
+        { QStringLiteral("原图"), QStringLiteral("原图"), QStringLiteral("original"), F::Gif,
+          F::Png, false, C::Own, 0, 0, 0, 0, 0, 20 },
     };
     return table;
+}
+
+const Target *targetNamed(const QString &command)
+{
+    for (const Target &target : targets())
+        if (target.command == command)
+            return &target;
+    return nullptr;
 }
 
 QStringList filePatterns()

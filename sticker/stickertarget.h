@@ -22,6 +22,7 @@ struct Target
 
     QString name; // as the window lists it
     QString fileTag; // in the names of its files
+    QString command; // as the command line names it, in ASCII
     Format animated;
     Format still;
     bool stillOnly; // an animation gives its first frame
@@ -51,6 +52,8 @@ struct Target
 
 // The chats, in the order the window lists them; the last is the picture's own size.
 const QList<Target> &targets();
+// The chat the command line names so; null if there is none.
+const Target *targetNamed(const QString &command);
 // What a file dialog lists for the files of every chat's stickers.
 QStringList filePatterns();
 
