@@ -48,7 +48,7 @@ ExportWindow::ExportWindow(document::PictureDocument *document, QWidget *parent)
                                      QStringLiteral("表情"), QStringLiteral("表情文件"),
                                      sticker::filePatterns(), QStringLiteral("gif") },
                                    this),
-          QStringLiteral("表情"), this))
+          { QStringLiteral("导出表情"), QStringLiteral("表情") }, this))
 {
     setObjectName(QStringLiteral("exportWindow"));
     setWindowTitle(QStringLiteral("导出表情"));

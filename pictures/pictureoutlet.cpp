@@ -22,10 +22,10 @@ QString PictureOutlet::copiesFolder()
         + QStringLiteral("/copies");
 }
 
-PictureOutlet::PictureOutlet(platform::FileDialog *dialog, const QString &noun, QWidget *window)
+PictureOutlet::PictureOutlet(platform::FileDialog *dialog, Messages messages, QWidget *window)
     : QObject(window)
     , m_dialog(dialog)
-    , m_noun(noun)
+    , m_messages(std::move(messages))
     , m_window(window)
     , m_files(new platform::FileJobs(this))
     , m_decoder(new platform::WorkerThreads("decode", this))
@@ -46,9 +46,9 @@ void PictureOutlet::save(const QByteArray &bytes, const QString &name, const QSt
         m_files->write(*path, bytes, [this, path = *path](const auto &result) {
             if (!result.ok)
                 platform::showWarning(
-                    m_window, m_window->windowTitle(),
+                    m_window, m_messages.title,
                     QStringLiteral("无法保存%1“%2”:%3")
-                        .arg(m_noun, QDir::toNativeSeparators(path), result.error));
+                        .arg(m_messages.noun, QDir::toNativeSeparators(path), result.error));
         });
     };
     // Without a file of its own the dialog's folder is not known yet: nothing to look up.

@@ -31,8 +31,14 @@ public:
     // an outlet is made.
     static QString copiesFolder();
 
-    // noun names what is saved in the messages ("图片", "表情").
-    PictureOutlet(platform::FileDialog *dialog, const QString &noun, QWidget *window);
+    // A failed save says so in a message box of that title, naming what it saved ("图片",
+    // "表情").
+    struct Messages
+    {
+        QString title;
+        QString noun;
+    };
+    PictureOutlet(platform::FileDialog *dialog, Messages messages, QWidget *window);
 
     // Asks where to save the bytes, offering name beside the file `beside` (made free, looked
     // up on a worker: the folder may be slow), or the bare name without one.
@@ -56,7 +62,7 @@ private:
     void putOnClipboard();
 
     platform::FileDialog *m_dialog;
-    QString m_noun;
+    Messages m_messages;
     QWidget *m_window;
     platform::FileJobs *m_files;
     platform::WorkerThreads *m_decoder;

@@ -33,7 +33,7 @@ PictureTransfer::PictureTransfer(platform::FileDialog *dialog, document::Picture
     , m_dialog(dialog)
     , m_document(document)
     , m_window(window)
-    , m_outlet(new PictureOutlet(dialog, QStringLiteral("图片"), window))
+    , m_outlet(new PictureOutlet(dialog, { dialog->title(), QStringLiteral("图片") }, window))
     , m_jobs(new platform::FileJobs(this))
     , m_checks(new platform::WorkerThreads("check", this))
 {
