@@ -2,6 +2,7 @@
 
 #include "codec/pictureformat.h"
 #include "document/picturedocument.h"
+#include "exporting/allstickersdialog.h"
 #include "exporting/stickerjob.h"
 #include "exporting/stickerpreview.h"
 #include "pictures/pictureoutlet.h"
@@ -43,12 +44,12 @@ ExportWindow::ExportWindow(document::PictureDocument *document, QWidget *parent)
     , m_copy(button(QStringLiteral("复制"), "copyButton", this))
     , m_save(button(QStringLiteral("保存…"), "saveButton", this))
     , m_job(new StickerJob(this))
+    , m_dialog(new platform::FileDialog(
+          { QStringLiteral("exportDialog"), QStringLiteral("保存表情"), QStringLiteral("表情"),
+            QStringLiteral("表情文件"), sticker::filePatterns(), QStringLiteral("gif") },
+          this))
     , m_outlet(new pictures::PictureOutlet(
-          new platform::FileDialog({ QStringLiteral("exportDialog"), QStringLiteral("保存表情"),
-                                     QStringLiteral("表情"), QStringLiteral("表情文件"),
-                                     sticker::filePatterns(), QStringLiteral("gif") },
-                                   this),
-          { QStringLiteral("导出表情"), QStringLiteral("表情") }, this))
+          m_dialog, { QStringLiteral("导出表情"), QStringLiteral("表情") }, this))
 {
     setObjectName(QStringLiteral("exportWindow"));
     setWindowTitle(QStringLiteral("导出表情"));
@@ -65,6 +66,7 @@ ExportWindow::ExportWindow(document::PictureDocument *document, QWidget *parent)
     m_long->addItems({ QStringLiteral("加快播放"), QStringLiteral("只取开头") });
     m_progress->setObjectName(QStringLiteral("progress"));
     auto *close = button(QStringLiteral("关闭"), "closeButton", this);
+    auto *all = button(QStringLiteral("全部导出…"), "exportAllButton", this);
 
     auto *longRow = new QHBoxLayout;
     longRow->addWidget(m_longLabel);
@@ -73,6 +75,7 @@ ExportWindow::ExportWindow(document::PictureDocument *document, QWidget *parent)
     progressRow->addWidget(m_progress, 1);
     progressRow->addWidget(m_cancel);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(all);
     buttons->addStretch(1);
     for (QPushButton *each : { m_copy, m_save, close })
         buttons->addWidget(each);
@@ -114,6 +117,7 @@ ExportWindow::ExportWindow(document::PictureDocument *document, QWidget *parent)
         emit stickerReady();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
+    connect(all, &QPushButton::clicked, this, &ExportWindow::exportAll);
     connect(m_job, &StickerJob::progress, this, [this](int done, int planned) {
         m_progress->setRange(0, planned);
         m_progress->setValue(std::min(done, planned));
@@ -144,6 +148,12 @@ void ExportWindow::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
 }
 
+// The caption belongs to what the cover shows: after an import the picture is alone.
+std::optional<balloon::Caption> ExportWindow::caption() const
+{
+    return m_document->showsComposite() ? m_document->caption() : std::nullopt;
+}
+
 sticker::LongAnimation ExportWindow::longAnimation() const
 {
     return m_long->currentIndex() == 0 ? sticker::LongAnimation::SpeedUp
@@ -166,10 +176,7 @@ void ExportWindow::restart()
     m_progress->setRange(0, 0);
     m_progress->show();
     m_cancel->show();
-    // The caption belongs to what the cover shows: after an import the picture is alone.
-    const std::optional<balloon::Caption> caption
-        = m_document->showsComposite() ? m_document->caption() : std::nullopt;
-    m_job->start(m_document->picture(), caption, target(), longAnimation());
+    m_job->start(m_document->picture(), caption(), target(), longAnimation());
 }
 
 void ExportWindow::finished(const sticker::Sticker &made)
@@ -192,6 +199,21 @@ void ExportWindow::finished(const sticker::Sticker &made)
 void ExportWindow::showFacts()
 {
     m_facts->setText(sticker::factsOf(m_sticker, longAnimation()));
+}
+
+// Every chat's sticker into a folder the user picks, named as a save names each.
+void ExportWindow::exportAll()
+{
+    const std::optional<QString> folder = m_dialog->choose(platform::FileDialog::Folder);
+    if (!folder)
+        return;
+    if (!m_all)
+        m_all = new AllStickersDialog(this);
+    const QString file = m_document->pictureFile();
+    m_all->start(m_document->picture(), caption(), longAnimation(), *folder,
+                 file.isEmpty() ? QStringLiteral("表情") : QFileInfo(file).completeBaseName());
+    m_all->show();
+    m_all->raise();
 }
 
 QMimeData *ExportWindow::offers() const

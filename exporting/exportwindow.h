@@ -19,8 +19,13 @@ namespace pictures {
 class PictureOutlet;
 }
 
+namespace platform {
+class FileDialog;
+}
+
 namespace exporting {
 
+class AllStickersDialog;
 class StickerJob;
 class StickerPreview;
 
@@ -48,10 +53,12 @@ protected:
 
 private:
     void restart();
+    void exportAll();
     void finished(const sticker::Sticker &made);
     void showFacts();
     const sticker::Target &target() const;
     sticker::LongAnimation longAnimation() const;
+    std::optional<balloon::Caption> caption() const;
     // What the sticker's files are named after: the picture's file and the chat.
     QString stem() const;
 
@@ -66,7 +73,9 @@ private:
     QPushButton *m_copy;
     QPushButton *m_save;
     StickerJob *m_job;
+    platform::FileDialog *m_dialog;
     pictures::PictureOutlet *m_outlet;
+    AllStickersDialog *m_all = nullptr; // made when first asked for
     sticker::Sticker m_sticker;
 };
 

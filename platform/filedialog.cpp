@@ -46,11 +46,14 @@ std::optional<QString> FileDialog::choose(Kind kind)
     if (m_chooser)
         return m_chooser(kind);
     QFileDialog *shown = dialog();
-    shown->setAcceptMode(kind == Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    shown->setFileMode(kind == Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    shown->setAcceptMode(kind == Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    shown->setFileMode(kind == Open       ? QFileDialog::ExistingFile
+                           : kind == Save ? QFileDialog::AnyFile
+                                          : QFileDialog::Directory);
+    shown->setOption(QFileDialog::ShowDirsOnly, kind == Folder);
     // The default suffix completes a name typed for saving; a typed name of an existing file
     // opens that file, suffix or not.
-    shown->setDefaultSuffix(kind == Open ? QString() : m_design.defaultSuffix);
+    shown->setDefaultSuffix(kind == Save ? m_design.defaultSuffix : QString());
     if (kind == Save && !m_proposal.isEmpty()) {
         shown->setDefaultSuffix(QFileInfo(m_proposal).suffix());
         shown->selectFile(m_proposal);

@@ -15,7 +15,7 @@ class FileDialog : public QObject
 {
     Q_OBJECT
 public:
-    enum Kind { Open = 0, Save = 1 };
+    enum Kind { Open = 0, Save = 1, Folder = 2 };
 
     struct Design
     {

@@ -1,15 +1,19 @@
 #include "balloon/balloonpainter.h"
 #include "codec/fidelity.h"
+#include "codec/pictureformat.h"
 #include "composite/framelayout.h"
+#include "exporting/allstickersdialog.h"
 #include "exporting/exportwindow.h"
 #include "platform/clipboard.h"
 #include "platform/filedialog.h"
 #include "platform/fileio.h"
+#include "platform/workerthreads.h"
 #include "support/editorfixture.h"
 #include "support/files.h"
 #include "support/pictures.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
@@ -77,8 +81,12 @@ private slots:
     void matchesTheScreen();
     void copyDragAndSave();
     void newTargetStopsSearch();
+    void exportAll();
+    void exportAllCancelled();
 
 private:
+    exporting::AllStickersDialog *startExportAll(const QString &folder);
+
     std::unique_ptr<EditorFixture> m_editor;
     QTemporaryDir m_folder;
     QString m_picture;
@@ -193,6 +201,70 @@ void tst_ExportWindow::newTargetStopsSearch()
     std::unique_ptr<QMimeData> offers(window->offers());
     QVERIFY(offers);
     QCOMPARE(QImage::fromData(offers->data(QStringLiteral("image/png"))).size(), QSize(320, 320));
+}
+
+// 全部导出 writes every chat's sticker into the folder chosen, each under its chat's limit, and
+// says so on each chat's line.
+void tst_ExportWindow::exportAll()
+{
+    const QString folder = m_folder.filePath(QStringLiteral("全部"));
+    exporting::AllStickersDialog *all = startExportAll(folder);
+    QVERIFY(all);
+    QSignalSpy finished(all, &exporting::AllStickersDialog::finished);
+    QVERIFY2(finished.wait(ReadyMs), "every chat's sticker made");
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), sticker::targets().size());
+    auto *lines = all->findChild<QListWidget *>(QStringLiteral("chatLines"));
+    for (qsizetype row = 0; row < sticker::targets().size(); ++row) {
+        const sticker::Target &target = sticker::targets()[row];
+        const QString name
+            = QStringLiteral("小猫-%1.%2")
+                  .arg(target.fileTag, codec::PictureFormat::of(target.formatFor(false)).suffix);
+        const QByteArray bytes = platform::readWholeFile(QDir(folder).filePath(name));
+        QVERIFY2(!bytes.isEmpty(), qPrintable(name));
+        QVERIFY2(target.limitFor(false) == 0 || bytes.size() <= target.limitFor(false),
+                 qPrintable(name));
+        const QString line = lines->item(int(row))->text();
+        QVERIFY2(line.startsWith(target.name) && line.contains(name), qPrintable(line));
+    }
+}
+
+// 取消 stops every search: nothing more is written, and every chat's line says so.
+void tst_ExportWindow::exportAllCancelled()
+{
+    const QString folder = m_folder.filePath(QStringLiteral("取消"));
+    exporting::AllStickersDialog *all = startExportAll(folder);
+    QVERIFY(all);
+    QTest::mouseClick(all->findChild<QPushButton *>(QStringLiteral("cancelAllButton")),
+                      Qt::LeftButton);
+    // The searches' threads and the file writes' alike.
+    const QList<platform::WorkerThreads *> workers = all->findChildren<platform::WorkerThreads *>();
+    QVERIFY(workers.size() >= 2);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        std::all_of(workers.begin(), workers.end(),
+                    [](platform::WorkerThreads *w) { return w->count() == 0; }),
+        "the searches stopped", ReadyMs);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+    auto *lines = all->findChild<QListWidget *>(QStringLiteral("chatLines"));
+    for (int row = 0; row < lines->count(); ++row)
+        QVERIFY2(lines->item(row)->text().endsWith(QStringLiteral("已取消")),
+                 qPrintable(lines->item(row)->text()));
+}
+
+exporting::AllStickersDialog *tst_ExportWindow::startExportAll(const QString &folder)
+{
+    exporting::ExportWindow *window = m_editor->openExport(0);
+    if (!window || !QDir().mkpath(folder))
+        return nullptr;
+    QList<platform::FileDialog::Kind> asked;
+    window->findChild<platform::FileDialog *>()->setChooser([&](platform::FileDialog::Kind kind) {
+        asked << kind;
+        return std::optional<QString>(folder);
+    });
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("exportAllButton")),
+                      Qt::LeftButton);
+    if (asked != QList { platform::FileDialog::Folder })
+        return nullptr;
+    return window->findChild<exporting::AllStickersDialog *>();
 }
 
 QTEST_MAIN(tst_ExportWindow)

@@ -1,0 +1,117 @@
+#include "exporting/allstickers.h"
+
+#include "codec/animationreader.h"
+#include "codec/pictureformat.h"
+#include "platform/filejobs.h"
+#include "platform/memory.h"
+#include "platform/workerthreads.h"
+#include "sticker/stickerfacts.h"
+
+#include <QDir>
+
+namespace exporting {
+
+namespace {
+
+// Two at a time: the machines the program runs on have two cores at least, and each search
+// holds up to its painted frames' budget.
+constexpr int SearchesAtOnce = 2;
+
+} // namespace
+
+AllStickers::AllStickers(QObject *parent)
+    : QObject(parent)
+    , m_workers(new platform::WorkerThreads("export-all", this))
+    , m_files(new platform::FileJobs(this))
+{
+}
+
+AllStickers::~AllStickers()
+{
+    cancel();
+    // Joins the searches before this object goes: what they hand back names this object.
+    delete m_workers;
+}
+
+void AllStickers::cancel()
+{
+    m_newest.cancel();
+    m_next = sticker::targets().size();
+    m_running = 0;
+}
+
+void AllStickers::start(const QByteArray &picture, const std::optional<balloon::Caption> &caption,
+                        sticker::LongAnimation longAnimation, const QString &folder,
+                        const QString &stem)
+{
+    const document::Newest::Ticket run = m_newest.begin();
+    m_cancelled = run.cancelled;
+    m_picture = picture;
+    m_caption = caption;
+    m_longAnimation = longAnimation;
+    m_folder = folder;
+    m_stem = stem;
+    m_next = 0;
+    m_running = 0;
+    for (int i = 0; i < SearchesAtOnce; ++i)
+        startNext();
+}
+
+void AllStickers::startNext()
+{
+    if (m_next >= sticker::targets().size()) {
+        if (m_running == 0)
+            emit finished();
+        return;
+    }
+    const int row = int(m_next++);
+    ++m_running;
+    emit chatStarted(row);
+    const int number = m_newest.number();
+    const sticker::Target target = sticker::targets()[row];
+    m_workers->startReturning([this, number, row, target, picture = m_picture, caption = m_caption,
+                               longAnimation = m_longAnimation,
+                               cancelled = m_cancelled]() -> std::function<void()> {
+        const codec::FrameStream frames = codec::AnimationReader::stream(picture, cancelled.get());
+        const sticker::Sticker made
+            = sticker::StickerSearch(target, caption, longAnimation).run(frames, *cancelled);
+        platform::returnFreedMemory();
+        if (*cancelled)
+            return {};
+        return [this, number, row, made] {
+            if (m_newest.isNewest(number))
+                done(row, made);
+        };
+    });
+}
+
+void AllStickers::done(int row, const sticker::Sticker &made)
+{
+    const QString facts = sticker::factsOf(made, m_longAnimation);
+    if (!made.ok) {
+        --m_running;
+        emit chatDone(row, false, facts);
+        startNext();
+        return;
+    }
+    const int number = m_newest.number();
+    const QString path
+        = QDir(m_folder).filePath(QStringLiteral("%1-%2.%3")
+                                      .arg(m_stem, sticker::targets()[row].fileTag,
+                                           codec::PictureFormat::of(made.format).suffix));
+    m_files->write(path, made.bytes, [this, number, row, path, facts](const auto &result) {
+        if (!m_newest.isNewest(number))
+            return;
+        --m_running;
+        if (result.ok)
+            emit chatDone(row, true,
+                          QStringLiteral("%1:%2").arg(QDir::toNativeSeparators(path), facts));
+        else
+            emit chatDone(row, false,
+                          QStringLiteral("无法保存表情“%1”:%2")
+                              .arg(QDir::toNativeSeparators(path), result.error));
+        startNext();
+    });
+}
+
+} // namespace exporting

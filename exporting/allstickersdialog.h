@@ -1,0 +1,44 @@
+#pragma once
+
+#include "balloon/caption.h"
+#include "sticker/stickersearch.h"
+
+#include <QDialog>
+#include <optional>
+
+class QListWidget;
+class QPushButton;
+
+namespace exporting {
+
+class AllStickers;
+
+// 全部导出: a line for every chat, saying what is being made and then what was written or why
+// nothing was; 取消 stops every search, and becomes 关闭 once all are done.
+class AllStickersDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit AllStickersDialog(QWidget *parent);
+
+    void start(const QByteArray &picture, const std::optional<balloon::Caption> &caption,
+               sticker::LongAnimation longAnimation, const QString &folder, const QString &stem);
+
+signals:
+    // Every chat's search ended, or they were stopped.
+    void finished();
+
+protected:
+    // A closed dialog makes nothing.
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void line(int row, const QString &text);
+
+    AllStickers *m_job;
+    QListWidget *m_lines;
+    QPushButton *m_button;
+    QList<bool> m_ended; // a row's chat is done with
+};
+
+} // namespace exporting
