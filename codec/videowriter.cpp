@@ -199,8 +199,8 @@ QByteArray writeApng(const FrameStream &frames, const std::atomic<bool> &cancell
         }))
         return {};
     AVDictionary *options = nullptr;
-    // APNG counts plays: 0 is forever.
-    av_dict_set_int(&options, "plays", frames.loopCount < 0 ? 0 : std::max(1, frames.loopCount), 0);
+    // APNG counts plays, the first included: 0 is forever.
+    av_dict_set_int(&options, "plays", frames.loopCount < 0 ? 0 : frames.loopCount + 1, 0);
     const bool ok = muxing.writeHeader(&options);
     av_dict_free(&options);
     return ok ? muxing.write(frames, cancelled) : QByteArray();

@@ -14,8 +14,8 @@ QByteArray writeWebP(const FrameStream &frames, int quality, const std::atomic<b
     WebPAnimEncoderOptions options;
     if (!WebPAnimEncoderOptionsInit(&options))
         return {};
-    // WebP counts plays after the first; 0 is forever.
-    options.anim_params.loop_count = frames.loopCount < 0 ? 0 : std::max(1, frames.loopCount);
+    // WebP counts plays, the first included: 0 is forever.
+    options.anim_params.loop_count = frames.loopCount < 0 ? 0 : frames.loopCount + 1;
     // Off: measured on the benchmark's animations it left lossy files byte for byte the same and
     // shrank a lossless one by 0.8 %, at twice the time of a search.
     options.minimize_size = 0;

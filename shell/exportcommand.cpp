@@ -74,8 +74,17 @@ QString ExportCommand::chatsHelp()
                                              : QStringLiteral("no limit");
         if (target.side > 0)
             limits += QStringLiteral(", %1 px").arg(target.side);
+        else if (target.canvas == sticker::Target::Canvas::Within)
+            limits += QStringLiteral(", %1×%2 px")
+                          .arg(target.within.width())
+                          .arg(target.within.height());
         if (target.maxMs > 0)
             limits += QStringLiteral(", %1 s").arg(target.maxMs / 1000.0);
+        if (target.maxFrames > 0)
+            limits
+                += QStringLiteral(", %1 to %2 frames").arg(target.minFrames).arg(target.maxFrames);
+        if (target.maxPlays > 0)
+            limits += QStringLiteral(", 1 to %1 plays, all within that time").arg(target.maxPlays);
         lines << QStringLiteral("  %1  %2  %3/%4, %5")
                      .arg(target.command, -15)
                      .arg(target.name, target.stillOnly ? still : animated, still, limits);

@@ -17,7 +17,7 @@ QString usageHelpText()
         + QStringLiteral("2.移动信息位置:使用鼠标左键在图片区域") + crlf + crlf
         + QStringLiteral("3.点击即可移动方位满意后可以保存为新图片") + crlf + crlf
         + QStringLiteral("4.导出表情(图片右键菜单或 Ctrl+E):做成微信、QQ、Telegram、WhatsApp、"
-                         "Discord、Signal 各自收的表情")
+                         "Discord、Signal、Slack、iMessage、LINE 各自收的表情")
         + crlf + crlf + QStringLiteral("网站主页: ") + studio::homePage()
         + QStringLiteral("   |   qq: ") + studio::contactNumber() + crlf;
 }

@@ -59,6 +59,25 @@ FrameTiming FrameTiming::firstMs(int maxMs) const
     return first;
 }
 
+FrameTiming FrameTiming::repeated(int times) const
+{
+    FrameTiming rounds;
+    for (int i = 0; i < times; ++i) {
+        rounds.sources << sources;
+        rounds.delays << delays;
+    }
+    return rounds;
+}
+
+FrameTiming FrameTiming::atMostFrames(int frames) const
+{
+    if (count() <= frames || frames <= 0)
+        return *this;
+    // Every frame but the last lasts at least the share, and the last joins the one before it
+    // when it is shorter: never more frames than the whole holds shares.
+    return atMostEvery(std::max(1, (totalMs() + frames - 1) / frames));
+}
+
 FrameTiming FrameTiming::atMostEvery(int minMs) const
 {
     FrameTiming fewer;

@@ -23,6 +23,10 @@ struct FrameTiming
     FrameTiming spedUpTo(int maxMs) const;
     // The frames that start within the first maxMs, the last cut at maxMs.
     FrameTiming firstMs(int maxMs) const;
+    // The frames over again, times times in all: the sources rise within each round.
+    FrameTiming repeated(int times) const;
+    // At most frames frames, the shortest joined to the next as atMostEvery does.
+    FrameTiming atMostFrames(int frames) const;
     // No frame shows shorter than minMs: a frame too short takes the frames after it into its
     // time until it lasts that long. The whole plays as long as before.
     FrameTiming atMostEvery(int minMs) const;

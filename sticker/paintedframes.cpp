@@ -27,34 +27,45 @@ codec::FrameStream PaintedFrames::at(const FrameTiming &timing, double scale)
     return frames;
 }
 
-// The timing's sources rise, each once: one pass over the picture gives them all in order.
+// The timing's sources rise within a round (see FrameTiming::repeated): one pass over the
+// picture gives a round's frames in order.
 bool PaintedFrames::pass(const FrameTiming &timing, double scale,
                          const codec::FrameStream::Take &take)
 {
     const QHash<int, QImage> &held = m_held[scale];
-    const bool allHeld = std::all_of(timing.sources.cbegin(), timing.sources.cend(),
-                                     [&held](int source) { return held.contains(source); });
     int next = 0;
-    if (allHeld) {
-        for (; next < timing.count(); ++next) {
-            if (m_cancelled || !take(next, held.value(timing.sources[next])))
+    while (next < timing.count()) {
+        const int roundStart = next;
+        bool taken = true;
+        const auto takeHeld = [&] {
+            const QImage painted = held.value(timing.sources[next]);
+            if (painted.isNull())
                 return false;
-        }
-        return true;
-    }
-    bool taken = true;
-    m_picture.pass([&](int source, const QImage &frame) {
-        if (source != timing.sources[next])
+            taken = !m_cancelled && take(next, painted);
+            ++next;
             return true;
-        QImage painted = held.value(source);
-        if (painted.isNull()) {
-            painted = m_painter.paint(frame, scale);
-            hold(scale, source, painted);
-        }
-        taken = !m_cancelled && take(next, painted);
-        return taken && ++next < timing.count();
-    });
-    return taken && next == timing.count();
+        };
+        while (next < timing.count() && takeHeld() && taken) { }
+        if (!taken)
+            return false;
+        if (next == timing.count())
+            return true;
+        m_picture.pass([&](int source, const QImage &frame) {
+            if (source != timing.sources[next])
+                return true;
+            QImage painted = held.value(source);
+            if (painted.isNull()) {
+                painted = m_painter.paint(frame, scale);
+                hold(scale, source, painted);
+            }
+            taken = !m_cancelled && take(next, painted);
+            ++next;
+            return taken && next < timing.count() && timing.sources[next] > source;
+        });
+        if (!taken || next == roundStart)
+            return false;
+    }
+    return true;
 }
 
 void PaintedFrames::hold(double scale, int source, const QImage &painted)

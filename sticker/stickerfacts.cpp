@@ -30,6 +30,8 @@ QString factsOf(const Sticker &made, LongAnimation longAnimation)
                         QStringLiteral("%1 帧").arg(made.frameCount) };
     if (made.durationMs > 0)
         parts << seconds(made.durationMs);
+    if (made.plays > 0)
+        parts << QStringLiteral("播放 %1 次").arg(made.plays);
     parts << kilobytes(made.bytes.size())
             + (made.limit > 0 ? QStringLiteral(",上限 %1").arg(kilobytes(made.limit))
                               : QStringLiteral(",不限大小"));

@@ -24,14 +24,16 @@ QList<double> scalesDownTo(double lowest)
     return scales;
 }
 
-// The shortest frame times the search goes up through: as given first, 10 frames a second last.
-QList<int> frameTimesUpTo(const FrameTiming &frames)
+// The shortest frame times the search goes up through: as given first, 10 frames a second last,
+// never fewer frames than the target takes.
+QList<int> frameTimesUpTo(const FrameTiming &frames, int minFrames)
 {
     QList<int> times { 0 };
     if (!frames.isAnimated())
         return times;
     for (const int ms : { 50, 67, 1000 / StickerSearch::LowestFps }) {
-        if (frames.atMostEvery(ms).count() < frames.atMostEvery(times.last()).count())
+        const int count = frames.atMostEvery(ms).count();
+        if (count < frames.atMostEvery(times.last()).count() && count >= minFrames)
             times << ms;
     }
     return times;
@@ -54,12 +56,18 @@ FrameTiming StickerSearch::asPlayed(const codec::FrameStream &picture) const
         timed = timed.firstOnly();
     if (!timed.isAnimated())
         return timed;
+    // Too few frames play again, rather than showing one frame twice in a row.
+    if (timed.count() < m_target.minFrames)
+        timed = timed.repeated((m_target.minFrames + timed.count() - 1) / timed.count());
     if (m_target.maxMs > 0 && timed.totalMs() > m_target.maxMs) {
-        timed = m_long == LongAnimation::SpeedUp ? timed.spedUpTo(m_target.maxMs)
-                                                 : timed.firstMs(m_target.maxMs);
+        const FrameTiming start = timed.firstMs(m_target.maxMs);
+        timed = m_long == LongAnimation::SpeedUp || start.count() < m_target.minFrames
+            ? timed.spedUpTo(m_target.maxMs)
+            : start;
     }
     const int fastest = m_target.maxFps > 0 ? (1000 + m_target.maxFps - 1) / m_target.maxFps : 0;
-    return timed.atMostEvery(std::max(fastest, m_target.minFrameMs));
+    return timed.atMostEvery(std::max(fastest, m_target.minFrameMs))
+        .atMostFrames(m_target.maxFrames);
 }
 
 Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<bool> &cancelled,
@@ -80,7 +88,7 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
     PaintedFrames painted(picture, painter, cancelled,
                           maxHeldBytes < 0 ? PaintedFrames::MaxHeldBytes : maxHeldBytes);
     const QList<double> scales = scalesDownTo(m_target.minScaleFor(picture.size));
-    const QList<int> frameTimes = frameTimesUpTo(timed);
+    const QList<int> frameTimes = frameTimesUpTo(timed, m_target.minFrames);
     const int planned = int(scales.size() * frameTimes.size()) * AttemptsPerSetting;
 
     for (qsizetype f = 0; f < frameTimes.size(); ++f) {
@@ -88,7 +96,9 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
             if (cancelled)
                 return {};
             const FrameTiming timing = timed.atMostEvery(frameTimes[f]);
-            const codec::FrameStream frames = painted.at(timing, scales[s]);
+            codec::FrameStream frames = painted.at(timing, scales[s]);
+            if (m_target.maxPlays > 0)
+                frames.loopCount = m_target.loopCountFor(frames.totalMs());
             const auto tryAt = [&](int quality) {
                 QByteArray bytes
                     = StickerEncoder::encode(sticker.format, frames, quality, cancelled);
@@ -127,6 +137,7 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
             sticker.minFrameMs = frameTimes[f];
             sticker.frameCount = frames.count();
             sticker.durationMs = animated ? frames.totalMs() : 0;
+            sticker.plays = animated && frames.loopCount >= 0 ? frames.loopCount + 1 : 0;
             // What the file shows, where Qt reads it back; else what went into it.
             const bool readable = codec::PictureFormat::of(sticker.format).readBack;
             const codec::FrameStream file

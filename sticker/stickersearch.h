@@ -32,6 +32,7 @@ struct Sticker
     QSize size;
     int frameCount = 0;
     int durationMs = 0; // 0 for a still
+    int plays = 0; // how often the animation plays; 0: forever
     qint64 limit = 0; // 0: none
     bool tooLong = false; // the picture plays longer than the target allows
     bool firstFrameOnly = false; // an animation made into a still

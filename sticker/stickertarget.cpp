@@ -14,7 +14,8 @@ const QList<Target> &targets()
     using F = Format;
     static const QList<Target> table {
         // name, file tag, command, animated, still, still only, canvas, side, bytes,
-        // still bytes, longest ms, most fps, shortest frame ms
+        // still bytes, longest ms, most fps, shortest frame ms[, within, even sides, fewest
+        // frames, most frames, most plays]
         { QStringLiteral("微信 / QQ"), QStringLiteral("微信"), QStringLiteral("wechat"), F::Gif,
           F::Png, false, C::Own, 640, 500'000, 500'000, 0, 0, 20 },
         { QStringLiteral("Telegram 贴纸"), QStringLiteral("Telegram"), QStringLiteral("telegram"),
@@ -28,6 +29,22 @@ const QList<Target> &targets()
           F::Png, false, C::Square, 320, 512'000, 512'000, 5000, 0, 0 },
         { QStringLiteral("Signal"), QStringLiteral("Signal"), QStringLiteral("signal"), F::Apng,
           F::Png, false, C::Square, 512, 300'000, 300'000, 3000, 0, 0 },
+        { QStringLiteral("Telegram 自定义表情"), QStringLiteral("Telegram表情"),
+          QStringLiteral("telegram-emoji"), F::WebM, F::WebP, false, C::Square, 100, 256'000,
+          512'000, 3000, 30, 0 },
+        { QStringLiteral("Discord 表情"), QStringLiteral("Discord表情"),
+          QStringLiteral("discord-emoji"), F::Gif, F::Png, false, C::Square, 128, 256'000, 256'000,
+          0, 0, 20 },
+        { QStringLiteral("Slack 表情"), QStringLiteral("Slack"), QStringLiteral("slack"), F::Gif,
+          F::Png, false, C::Square, 128, 128'000, 128'000, 0, 0, 20 },
+        { QStringLiteral("iMessage"), QStringLiteral("iMessage"), QStringLiteral("imessage"),
+          F::Apng, F::Png, false, C::Square, 618, 500'000, 500'000, 0, 0, 0 },
+        // LINE: all plays together within 4 s, 5 to 20 frames; its stills have even sides.
+        { QStringLiteral("LINE 动态贴图"), QStringLiteral("LINE动态"),
+          QStringLiteral("line-animated"), F::Apng, F::Png, false, C::Within, 0, 300'000, 300'000,
+          4000, 0, 0, QSize(320, 270), false, 5, 20, 4 },
+        { QStringLiteral("LINE 贴图"), QStringLiteral("LINE"), QStringLiteral("line"), F::Png,
+          F::Png, true, C::Within, 0, 1'000'000, 1'000'000, 0, 0, 0, QSize(370, 320), true },
         { QStringLiteral("原图"), QStringLiteral("原图"), QStringLiteral("original"), F::Gif,
           F::Png, false, C::Own, 0, 0, 0, 0, 0, 20 },
     };
@@ -64,14 +81,21 @@ QSizeF fullSize(const Target &target, QSize picture)
     case Target::Canvas::OneSide:
     case Target::Canvas::Square:
         return own * (target.side / longer);
+    case Target::Canvas::Within:
+        return own
+            * std::min(target.within.width() / own.width(), target.within.height() / own.height());
     }
     return own;
 }
 
-QSize atLeastOne(QSizeF size)
+QSize sizeOn(const Target &target, QSizeF size)
 {
-    return QSize(std::max(1, int(std::lround(size.width()))),
-                 std::max(1, int(std::lround(size.height()))));
+    const auto side = [&target](double length) {
+        const int rounded = std::max(1, int(std::lround(length)));
+        // Down to even, so that a side never grows past its bound.
+        return target.evenSides ? std::max(2, rounded & ~1) : rounded;
+    };
+    return QSize(side(size.width()), side(size.height()));
 }
 
 } // namespace
@@ -80,15 +104,23 @@ QSize Target::canvasFor(QSize picture, double scale) const
 {
     if (canvas == Canvas::Square)
         return QSize(side, side);
-    return atLeastOne(fullSize(*this, picture) * scale);
+    return sizeOn(*this, fullSize(*this, picture) * scale);
 }
 
 QRect Target::pictureRectFor(QSize picture, double scale) const
 {
-    const QSize size = atLeastOne(fullSize(*this, picture) * scale);
+    const QSize size = sizeOn(*this, fullSize(*this, picture) * scale);
     if (canvas != Canvas::Square)
         return QRect(QPoint(0, 0), size);
     return QRect(QPoint((side - size.width()) / 2, (side - size.height()) / 2), size);
+}
+
+int Target::loopCountFor(int totalMs) const
+{
+    if (maxPlays <= 0)
+        return -1;
+    const int plays = maxMs > 0 ? maxMs / std::max(1, totalMs) : maxPlays;
+    return std::clamp(plays, 1, maxPlays) - 1;
 }
 
 double Target::minScaleFor(QSize picture) const

@@ -18,6 +18,7 @@ struct Target
         Own, // the picture's own size, at most side a side when side is set
         OneSide, // the longer side exactly side, the other at most side
         Square, // exactly side × side, the picture centred on a transparent square
+        Within, // the picture as large as fits within `within`, larger or smaller
     };
 
     QString name; // as the window lists it
@@ -33,6 +34,11 @@ struct Target
     int maxMs; // the longest an animation may play; 0: no limit
     int maxFps; // 0: no limit
     int minFrameMs; // the shortest a frame may show
+    QSize within {}; // Canvas::Within
+    bool evenSides = false;
+    int minFrames = 0; // an animation with fewer plays its frames over again until it has these
+    int maxFrames = 0; // 0: no limit
+    int maxPlays = 0; // 0: plays forever; else as often as fits in maxMs, 1 to this many times
 
     Format formatFor(bool animated) const
     {
@@ -46,6 +52,9 @@ struct Target
     // the full size.
     QSize canvasFor(QSize picture, double scale = 1.0) const;
     QRect pictureRectFor(QSize picture, double scale = 1.0) const;
+    // How often an animation of this length plays, as a loop count (-1 forever, else the plays
+    // after the first).
+    int loopCountFor(int totalMs) const;
     // The smallest share of the full size the search may shrink to.
     double minScaleFor(QSize picture) const;
 };

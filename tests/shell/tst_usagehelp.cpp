@@ -36,7 +36,7 @@ void tst_UsageHelp::showsModalHelp()
                             "2.移动信息位置:使用鼠标左键在图片区域\n\n"
                             "3.点击即可移动方位满意后可以保存为新图片\n\n"
                             "4.导出表情(图片右键菜单或 Ctrl+E):做成微信、QQ、Telegram、WhatsApp、"
-                            "Discord、Signal 各自收的表情\n\n"
+                            "Discord、Signal、Slack、iMessage、LINE 各自收的表情\n\n"
                             "网站主页: http://www.mochan-studio.cn/   |   qq: 800012345\n"));
     QCOMPARE(box.icon, QMessageBox::Information);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

@@ -13,7 +13,7 @@ private slots:
     void transforms();
 };
 
-enum class Transform { SpedUp, FirstMs, AtMostEvery, FirstOnly };
+enum class Transform { SpedUp, FirstMs, AtMostEvery, FirstOnly, Repeated, AtMostFrames };
 
 void tst_FrameTiming::transforms_data()
 {
@@ -47,6 +47,16 @@ void tst_FrameTiming::transforms_data()
     QTest::newRow("joined: a single frame stays")
         << Transform::AtMostEvery << QList { 10 } << 50 << QList { 0 } << QList { 10 };
     QTest::newRow("first only") << Transform::FirstOnly << four << 0 << QList { 0 } << QList { 0 };
+    QTest::newRow("repeated: rounds in order")
+        << Transform::Repeated << QList { 30, 70 } << 3 << QList { 0, 1, 0, 1, 0, 1 }
+        << QList { 30, 70, 30, 70, 30, 70 };
+    QTest::newRow("at most frames: already few enough")
+        << Transform::AtMostFrames << four << 4 << QList { 0, 1, 2, 3 } << four;
+    // 7 frames of 30 ms into at most 3: each lasts at least 70 ms, the short rest joins the
+    // frame before it.
+    QTest::newRow("at most frames: joined to fit")
+        << Transform::AtMostFrames << QList { 30, 30, 30, 30, 30, 30, 30 } << 3 << QList { 0, 3 }
+        << QList { 90, 120 };
 }
 
 void tst_FrameTiming::transforms()
@@ -71,10 +81,16 @@ void tst_FrameTiming::transforms()
     case Transform::FirstOnly:
         made = timing.firstOnly();
         break;
+    case Transform::Repeated:
+        made = timing.repeated(ms);
+        break;
+    case Transform::AtMostFrames:
+        made = timing.atMostFrames(ms);
+        break;
     }
     QCOMPARE(made.sources, sources);
     QCOMPARE(made.delays, shown);
-    if (transform == Transform::AtMostEvery)
+    if (transform == Transform::AtMostEvery || transform == Transform::AtMostFrames)
         QCOMPARE(made.totalMs(), timing.totalMs()); // the whole plays as long as before
 }
 

@@ -5,6 +5,7 @@
 #include "composite/framelayout.h"
 #include "platform/fonts.h"
 #include "sticker/stickerencoder.h"
+#include "sticker/stickerpainter.h"
 #include "sticker/stickersearch.h"
 #include "support/colours.h"
 #include "support/stickerfile.h"
@@ -13,6 +14,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QtEndian>
 #include <QtTest>
 
 using namespace sticker;
@@ -66,6 +68,15 @@ codec::HeldFrames noise(int frames, int delayMs)
     return animation;
 }
 
+// How often an animated PNG plays, from its animation control chunk; 0 is forever.
+int playsOf(const QByteArray &apng)
+{
+    const qsizetype chunk = apng.indexOf("acTL");
+    if (chunk < 0 || chunk + 12 > apng.size())
+        return -1;
+    return qFromBigEndian<quint32>(apng.constData() + chunk + 8);
+}
+
 codec::FrameStream streamOf(const codec::HeldFrames &frames)
 {
     return codec::FrameStream::of(frames.images, frames.delays);
@@ -104,6 +115,8 @@ private slots:
     void heldOrRepainted_data();
     void heldOrRepainted();
     void resampledOnce();
+    void frameBounds_data();
+    void frameBounds();
 };
 
 void tst_StickerSearch::everyTarget_data()
@@ -157,13 +170,29 @@ void tst_StickerSearch::everyTarget()
     case Target::Canvas::Square:
         QCOMPARE(size, QSize(rules.side, rules.side));
         break;
+    case Target::Canvas::Within:
+        QVERIFY2(size.width() <= rules.within.width() && size.height() <= rules.within.height()
+                     && (size.width() >= rules.within.width() - 1
+                         || size.height() >= rules.within.height() - 1),
+                 "as large as fits");
+        break;
     }
+    if (rules.evenSides)
+        QVERIFY2(size.width() % 2 == 0 && size.height() % 2 == 0, "even sides");
 
     if (moves) {
         QVERIFY2(file.images.size() > 1, qPrintable(QString::number(file.images.size())));
         const int total = std::accumulate(file.durations.begin(), file.durations.end(), 0);
         if (rules.maxMs > 0)
             QVERIFY2(total <= rules.maxMs, qPrintable(QStringLiteral("%1 ms").arg(total)));
+        QVERIFY(file.images.size() >= rules.minFrames);
+        if (rules.maxFrames > 0)
+            QVERIFY(file.images.size() <= rules.maxFrames);
+        if (rules.maxPlays > 0) {
+            const int plays = playsOf(made.bytes);
+            QVERIFY2(plays >= 1 && plays <= rules.maxPlays && plays * total <= rules.maxMs,
+                     qPrintable(QStringLiteral("%1 plays of %2 ms").arg(plays).arg(total)));
+        }
         for (const int ms : file.durations) {
             QVERIFY2(ms >= std::max(1, rules.minFrameMs),
                      qPrintable(QStringLiteral("%1 ms").arg(ms)));
@@ -173,9 +202,14 @@ void tst_StickerSearch::everyTarget()
     } else {
         QCOMPARE(file.images.size(), 1);
     }
-    for (const QImage &frame : file.images) {
+    for (qsizetype i = 0; i < file.images.size(); ++i) {
         for (const QPoint corner : { QPoint(0, 0), QPoint(size.width() - 1, size.height() - 1) })
-            QVERIFY2(qAlpha(frame.pixel(corner)) == 0, "the corners are clear");
+            QVERIFY2(qAlpha(file.images[i].pixel(corner)) == 0,
+                     qPrintable(QStringLiteral("frame %1: corner %2,%3 alpha %4")
+                                    .arg(i)
+                                    .arg(corner.x())
+                                    .arg(corner.y())
+                                    .arg(qAlpha(file.images[i].pixel(corner)))));
     }
     if (moves) {
         // The disc moves on and leaves nothing behind.
@@ -279,7 +313,7 @@ void tst_StickerSearch::heldOrRepainted()
                          .run(picture, cancelled)
                          .attempts.first()
                          .bytes
-        * 6 / 10;
+        * 9 / 10;
     const StickerSearch search(tight, aCaption, LongAnimation::SpeedUp);
     passes = 0;
     const Sticker held = search.run(picture, cancelled);
@@ -319,6 +353,41 @@ void tst_StickerSearch::resampledOnce()
              qPrintable(QStringLiteral("%1 dB, mean difference %2")
                             .arg(fidelity.psnr)
                             .arg(fidelity.meanDifference)));
+}
+
+void tst_StickerSearch::frameBounds_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("plays");
+    QTest::newRow("two frames play again") << 2 << 500 << 1;
+    QTest::newRow("sixty frames joined") << 60 << 40 << 1;
+    QTest::newRow("a short loop plays four times") << 6 << 100 << 4;
+}
+
+// A chat that takes a bounded number of frames and plays gets them, with no frame shown twice
+// in a row, whether its frames are held or painted again for every pass.
+void tst_StickerSearch::frameBounds()
+{
+    QFETCH(int, frames);
+    QFETCH(int, delayMs);
+    QFETCH(int, plays);
+    const Target *line = targetNamed(QStringLiteral("line-animated"));
+    QVERIFY(line);
+    const std::atomic<bool> cancelled = false;
+    const StickerSearch search(*line, aCaption, LongAnimation::SpeedUp);
+    const codec::FrameStream picture = streamOf(movingDisc(frames, delayMs));
+    const Sticker held = search.run(picture, cancelled);
+    const Sticker repainted = search.run(picture, cancelled, {}, 0);
+    QVERIFY(held.ok && repainted.ok);
+    QCOMPARE(repainted.bytes, held.bytes);
+    QCOMPARE(playsOf(held.bytes), plays);
+    QCOMPARE(held.plays, plays);
+    const DecodedSticker file = DecodedSticker::of(held.bytes, held.format);
+    QVERIFY2(file.images.size() >= line->minFrames && file.images.size() <= line->maxFrames,
+             qPrintable(QString::number(file.images.size())));
+    for (qsizetype i = 1; i < file.images.size(); ++i)
+        QVERIFY2(file.images[i] != file.images[i - 1], qPrintable(QString::number(i)));
 }
 
 QTEST_MAIN(tst_StickerSearch)

@@ -39,6 +39,16 @@ VideoFrames VideoFrames::decode(const QByteArray &file)
             uint8_t *target[] = { image.bits() };
             const int stride[] = { int(image.bytesPerLine()) };
             sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, target, stride);
+            if (frame->format == AV_PIX_FMT_YUVA420P) {
+                // The alpha plane as decoded: in a process that had converted larger frames
+                // before, swscale gave a 100-pixel frame's clear corner an alpha of 61.
+                for (int y = 0; y < frame->height; ++y) {
+                    const uint8_t *alpha = frame->data[3] + y * frame->linesize[3];
+                    uint8_t *line = image.scanLine(y);
+                    for (int x = 0; x < frame->width; ++x)
+                        line[4 * x + 3] = alpha[x];
+                }
+            }
             video.images << image;
             video.startsMs << av_rescale_q(frame->best_effort_timestamp, stream->time_base,
                                            { 1, 1000 });
