@@ -4,7 +4,6 @@
 #include "captionbench.h"
 #include "memorybench.h"
 #include "platform/fonts.h"
-#include "platform/memory.h"
 #include "startupbench.h"
 #include "stickerbench.h"
 
@@ -47,8 +46,6 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (argc > 2 && QByteArray(argv[2]) == "memory") {
-        // As the editor starts.
-        platform::returnLargeBlocksToSystem();
         QApplication app(argc, argv);
         platform::mapDesignFonts();
         bench::printExportMemoryTable();

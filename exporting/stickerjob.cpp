@@ -36,9 +36,8 @@ void StickerJob::start(const QByteArray &picture, const std::optional<balloon::C
     const auto cancelled = ticket.cancelled;
     m_workers->startReturning([this, number, cancelled, picture, caption, target,
                                longAnimation]() -> std::function<void()> {
-        // What the searches before this one freed, and the C library kept, goes back first:
-        // measured, a trim right after a video sticker's search left most of its encoder's
-        // memory resident, one at the next search's start returns it.
+        // A search frees hundreds of megabytes of frames that the C library would keep: what
+        // one before it left goes back first, and its own after it.
         platform::returnFreedMemory();
         const codec::FrameStream frames = codec::AnimationReader::stream(picture, cancelled.get());
         const auto report = [this, number](int done, int planned) {

@@ -1,18 +1,12 @@
 #include "platform/memory.h"
 
+#include <cstdlib> // says whether the C library is glibc
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 namespace platform {
-
-void returnLargeBlocksToSystem()
-{
-#ifdef __GLIBC__
-    // A fixed threshold also ends its raising.
-    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
-#endif
-}
 
 void returnFreedMemory()
 {

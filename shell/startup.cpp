@@ -1,7 +1,6 @@
 #include "shell/startup.h"
 
 #include "platform/fonts.h"
-#include "platform/memory.h"
 #include "platform/windowsystem.h"
 #include "shell/editor.h"
 #include "shell/exportcommand.h"
@@ -167,7 +166,6 @@ int runEditor(int &argc, char **argv, const std::function<void(QWidget &window)>
         return line.exporting->run();
     }
 
-    platform::returnLargeBlocksToSystem();
     platform::preferX11();
     QApplication app(argc, argv);
     Editor editor;
