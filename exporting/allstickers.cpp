@@ -73,8 +73,9 @@ void AllStickers::startNext()
                                longAnimation = m_longAnimation,
                                cancelled = m_cancelled]() -> std::function<void()> {
         const codec::FrameStream frames = codec::AnimationReader::stream(picture, cancelled.get());
-        const sticker::Sticker made
-            = sticker::StickerSearch(target, caption, longAnimation).run(frames, *cancelled);
+        const sticker::Sticker made = sticker::StickerSearch(target, caption, longAnimation,
+                                                             sticker::StickerSearch::Preview::None)
+                                          .run(frames, *cancelled);
         platform::returnFreedMemory();
         if (*cancelled)
             return {};

@@ -151,7 +151,8 @@ int ExportCommand::run() const
                 const codec::FrameStream frames = codec::AnimationReader::stream(bytes, &cancelled);
                 const sticker::Sticker made
                     = sticker::StickerSearch(*job.target, captionOn(*this, frames.size),
-                                             sticker::LongAnimation::SpeedUp)
+                                             sticker::LongAnimation::SpeedUp,
+                                             sticker::StickerSearch::Preview::None)
                           .run(frames, cancelled);
                 const QString facts = sticker::factsOf(made, sticker::LongAnimation::SpeedUp);
                 if (made.ok) {

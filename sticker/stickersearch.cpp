@@ -42,10 +42,11 @@ QList<int> frameTimesUpTo(const FrameTiming &frames, int minFrames)
 } // namespace
 
 StickerSearch::StickerSearch(const Target &target, const std::optional<balloon::Caption> &caption,
-                             LongAnimation longAnimation)
+                             LongAnimation longAnimation, Preview preview)
     : m_target(target)
     , m_caption(caption)
     , m_long(longAnimation)
+    , m_preview(preview)
 {
 }
 
@@ -138,6 +139,8 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
             sticker.frameCount = frames.count();
             sticker.durationMs = animated ? frames.totalMs() : 0;
             sticker.plays = animated && frames.loopCount >= 0 ? frames.loopCount + 1 : 0;
+            if (m_preview == Preview::None)
+                return sticker;
             // What the file shows, where Qt reads it back; else what went into it.
             const bool readable = codec::PictureFormat::of(sticker.format).readBack;
             const codec::FrameStream file

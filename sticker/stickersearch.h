@@ -51,8 +51,10 @@ class StickerSearch
 public:
     static constexpr int LowestFps = 10;
 
+    // Without a preview the sticker's shown frames stay empty: the file is not read back.
+    enum class Preview { Made, None };
     StickerSearch(const Target &target, const std::optional<balloon::Caption> &caption,
-                  LongAnimation longAnimation);
+                  LongAnimation longAnimation, Preview preview = Preview::Made);
 
     // What the preview holds at most: its frames fit its widget, all of them in this.
     static constexpr QSize PreviewSize { 512, 512 };
@@ -74,6 +76,7 @@ private:
     Target m_target;
     std::optional<balloon::Caption> m_caption;
     LongAnimation m_long;
+    Preview m_preview;
 };
 
 } // namespace sticker
