@@ -6,14 +6,27 @@
 
 namespace balloon {
 
-// A caption as the user made it: what it says, the placement its balloon took and its tip, in
-// the picture box's pixels, and the box's size then (the picture shows fitted in it).
+// How a caption shows: as a speech balloon, or as bold text across the picture (put at its
+// bottom or its top when made).
+enum class CaptionStyle { Balloon, BottomText, TopText };
+
+// A text caption's colours: black letters with a white edge, or white with a black edge.
+enum class TextEdge { White, Black };
+
+// A caption as the user made it: what it says, how it shows, where, in the picture box's pixels,
+// and the box's size then (the picture shows fitted in it). A balloon's tip is where its pointer
+// points; a text's is the middle of its lines (kept on the picture when drawn).
 struct Caption
 {
     QString text;
     int placement = 0;
     QPoint tip;
     QSize box;
+    CaptionStyle style = CaptionStyle::Balloon;
+    TextEdge edge = TextEdge::White;
+
+    bool isText() const { return style != CaptionStyle::Balloon; }
+    bool operator==(const Caption &other) const = default;
 };
 
 } // namespace balloon

@@ -69,12 +69,12 @@ void resetPeak()
 // The floor: the least work that makes the same sticker, one encode at the settings the search
 // chose, each frame decoded and painted as it is encoded and none held.
 qint64 oneEncodeBytes(const QByteArray &gif, const sticker::Target &target,
-                      const balloon::Caption &caption, const sticker::Sticker &made)
+                      const QList<balloon::Caption> &captions, const sticker::Sticker &made)
 {
     const std::atomic<bool> cancelled = false;
     const codec::FrameStream picture = codec::AnimationReader::stream(gif, &cancelled);
-    const sticker::StickerSearch search(target, caption, sticker::LongAnimation::SpeedUp);
-    const sticker::StickerPainter painter(target, picture.size, caption);
+    const sticker::StickerSearch search(target, captions, sticker::LongAnimation::SpeedUp);
+    const sticker::StickerPainter painter(target, picture.size, captions);
     sticker::PaintedFrames painted(picture, painter, cancelled, 0);
     int quality = 100;
     for (const sticker::Attempt &attempt : made.attempts) {
@@ -92,8 +92,8 @@ qint64 oneEncodeBytes(const QByteArray &gif, const sticker::Target &target,
 void printExportMemoryTable()
 {
     const QByteArray gif = bigGif();
-    const balloon::Caption caption { QStringLiteral("你好,贴纸"), 11, QPoint(250, 150),
-                                     QSize(336, 200) };
+    const QList<balloon::Caption> captions { balloon::Caption {
+        QStringLiteral("你好,贴纸"), 11, QPoint(250, 150), QSize(336, 200) } };
     std::printf("source: %d frames of %d × %d, %lld bytes\n\n", Frames, Size.width(), Size.height(),
                 static_cast<long long>(gif.size()));
     std::printf("| target | bytes | limit | encodes | ms | floor ms | resident before MiB | peak "
@@ -118,7 +118,7 @@ void printExportMemoryTable()
         const qint64 start = monotonicNs();
         sinceTick.start();
         ping.start(50);
-        job.start(gif, caption, target, sticker::LongAnimation::SpeedUp);
+        job.start(gif, captions, target, sticker::LongAnimation::SpeedUp);
         loop.exec();
         ping.stop();
         const double ms = double(monotonicNs() - start) / 1e6;
@@ -126,7 +126,7 @@ void printExportMemoryTable()
 
         resetPeak();
         const qint64 floorStart = monotonicNs();
-        const qint64 floorBytes = made.ok ? oneEncodeBytes(gif, target, caption, made) : 0;
+        const qint64 floorBytes = made.ok ? oneEncodeBytes(gif, target, captions, made) : 0;
         const double floorMs = double(monotonicNs() - floorStart) / 1e6;
         platform::returnFreedMemory();
         if (floorBytes != made.bytes.size())

@@ -1,8 +1,8 @@
 #include "stickerbench.h"
 
 #include "benchsources.h"
-#include "stats.h"
 #include "codec/fidelity.h"
+#include "stats.h"
 #include "sticker/paintedframes.h"
 #include "sticker/stickerpainter.h"
 #include "sticker/stickersearch.h"
@@ -276,8 +276,8 @@ private:
 
 void printStickerTable(const QString &filter)
 {
-    const balloon::Caption caption { QStringLiteral("你好,贴纸"), 11, QPoint(250, 150),
-                                     QSize(336, 200) };
+    const QList<balloon::Caption> captions { balloon::Caption {
+        QStringLiteral("你好,贴纸"), 11, QPoint(250, 150), QSize(336, 200) } };
     const QList<Source> sources {
         { QStringLiteral("cartoon on clear, 240 × 240, 30 frames"),
           timedFrames(cartoonFrames(30), 100) },
@@ -293,12 +293,12 @@ void printStickerTable(const QString &filter)
         for (const sticker::Target &target : sticker::targets()) {
             if (!filter.isEmpty() && !source.name.contains(filter) && !target.name.contains(filter))
                 continue;
-            const sticker::StickerSearch search(target, caption, sticker::LongAnimation::SpeedUp);
+            const sticker::StickerSearch search(target, captions, sticker::LongAnimation::SpeedUp);
             // The full-quality rendition: every frame the target plays, at its full size.
             const codec::FrameStream picture
                 = codec::FrameStream::of(source.frames.images, source.frames.delays);
             const sticker::FrameTiming timing = search.asPlayed(picture);
-            const sticker::StickerPainter painter(target, picture.size, caption);
+            const sticker::StickerPainter painter(target, picture.size, captions);
             const std::atomic<bool> cancelled = false;
             const codec::HeldFrames full
                 = sticker::PaintedFrames(picture, painter, cancelled)

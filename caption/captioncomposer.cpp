@@ -32,9 +32,11 @@ CaptionComposer::CaptionComposer(const Controls &controls, document::PictureDocu
         };
     // A caption ends when its composite shows, when it fails, or when it is dropped.
     connect(document, &document::PictureDocument::captionPendingChanged, this,
-            [balloon = controls.balloon](bool pending) {
-                if (!pending)
+            [balloon = controls.balloon, picture = controls.picture](bool pending) {
+                if (!pending) {
                     balloon->hide();
+                    picture->setCaptions({});
+                }
             });
     QWidget *window = controls.picture->window();
     const QString title = controls.messageTitle;
@@ -68,37 +70,127 @@ int CaptionComposer::capturesRunning() const
 
 void CaptionComposer::addAtFixedPoint()
 {
-    addCaption(Origin::FixedPoint);
+    addCaption(Origin::FixedPoint, false);
 }
 
 void CaptionComposer::addAtPointer()
 {
-    addCaption(Origin::Pointer);
+    addCaption(Origin::Pointer, false);
 }
 
-void CaptionComposer::addCaption(Origin origin)
+void CaptionComposer::addAnotherAt(QPoint at)
 {
-    const QPoint point = origin == Origin::FixedPoint ? FixedPoint : m_readPointer();
+    addCaption(Origin::Pointer, true, platform::shownOnScreen(m_controls.picture).topLeft() + at);
+}
+
+void CaptionComposer::pressed(QPoint, Qt::KeyboardModifiers modifiers)
+{
+    addCaption(Origin::Pointer, modifiers.testFlag(Qt::ShiftModifier), m_readPointer());
+}
+
+void CaptionComposer::addCaption(Origin origin, bool another, QPoint point)
+{
+    QList<balloon::Caption> captions = m_document->captionsAhead();
+    if (!another && !captions.isEmpty())
+        captions.removeLast();
+    if (origin == Origin::FixedPoint)
+        point = FixedPoint;
+    else if (point.isNull())
+        point = m_readPointer();
     const QString text = m_controls.captionEdit->toPlainText();
+    pictures::PictureBox *picture = m_controls.picture;
+    // The tip on the picture as the screen shows it: a Wayland compositor's window manager may
+    // have moved the window without Qt learning where to, and the pop-up is placed on the screen.
+    const QRect onScreen = platform::shownOnScreen(picture);
+    if (m_style != balloon::CaptionStyle::Balloon) {
+        // Across the picture, at the end the style names or in the half pressed.
+        const QRect shown = picture->shownRect().isEmpty() ? picture->rect() : picture->shownRect();
+        const bool top = origin == Origin::FixedPoint
+            ? m_style == balloon::CaptionStyle::TopText
+            : point.y() - onScreen.top() < shown.center().y();
+        const QPoint tip(shown.center().x(), top ? shown.top() : shown.bottom());
+        captions << balloon::Caption { text, 0, tip, picture->size(), m_style, m_edge };
+        m_touched = int(captions.size()) - 1;
+        compose(captions, false);
+        return;
+    }
     BalloonTip *balloon = m_controls.balloon;
     if (origin == Origin::FixedPoint) {
         balloon->popUp(point, text, false);
     } else {
         // What the screen shows is what the composite holds: a balloon at the pointer stays on
         // the picture where it fits.
-        balloon->popUp(point, text, true, platform::shownOnScreen(m_controls.picture));
+        balloon->popUp(point, text, true, onScreen);
     }
-    // The tip on the picture as the screen shows it: a Wayland compositor's window manager may
-    // have moved the window without Qt learning where to, and the pop-up is placed on the screen.
-    const QPoint tip = point - platform::shownOnScreen(m_controls.picture).topLeft();
-    const document::PictureDocument::Ticket ticket = m_document->beginCaption(
-        { text, balloon->shownPlacement().value(), tip, m_controls.picture->size() });
-    // Capture only once the screen shows the uncovered picture with the balloon fully drawn;
-    // a picture decoded on a worker first shows its frame.
+    captions << balloon::Caption { text, balloon->shownPlacement().value(),
+                                   point - onScreen.topLeft(), picture->size() };
+    m_touched = int(captions.size()) - 1;
+    compose(captions, true);
+}
+
+int CaptionComposer::captionAt(QPoint at) const
+{
+    const pictures::PictureBox *picture = m_controls.picture;
+    return balloon::CaptionLayer(m_document->captionsAhead(), picture->shownRect()).captionAt(at);
+}
+
+void CaptionComposer::showCaptions(const QList<balloon::Caption> &captions)
+{
+    m_controls.balloon->hide();
+    m_controls.picture->setCaptions(captions);
+}
+
+void CaptionComposer::changeCaptions(const QList<balloon::Caption> &captions, int touched)
+{
+    m_touched = touched;
+    if (captions.isEmpty())
+        m_document->removeAllCaptions();
+    else
+        compose(captions, false);
+}
+
+void CaptionComposer::removeCaption(int index)
+{
+    QList<balloon::Caption> captions = m_document->captionsAhead();
+    if (index < 0 || index >= captions.size())
+        return;
+    captions.removeAt(index);
+    changeCaptions(captions, -1);
+}
+
+void CaptionComposer::removeTouched()
+{
+    const qsizetype count = m_document->captionsAhead().size();
+    removeCaption(m_touched >= 0 && m_touched < count ? m_touched : int(count) - 1);
+}
+
+void CaptionComposer::moveCaption(int index, QPoint tip)
+{
+    QList<balloon::Caption> captions = m_document->captionsAhead();
+    if (index < 0 || index >= captions.size() || captions[index].tip == tip)
+        return;
+    captions[index].tip = tip;
+    changeCaptions(captions, index);
+}
+
+void CaptionComposer::compose(const QList<balloon::Caption> &captions, bool newestPoppedUp)
+{
     pictures::PictureBox *picture = m_controls.picture;
-    const auto waitForPaint = [this, picture, balloon, ticket] {
+    BalloonTip *balloon = m_controls.balloon;
+    // The captions already there show on the picture under the pop-up, so the capture holds
+    // them all.
+    picture->setCaptions(newestPoppedUp ? captions.first(captions.size() - 1) : captions);
+    if (!newestPoppedUp)
+        balloon->hide();
+    const document::PictureDocument::Ticket ticket = m_document->beginCaption(captions);
+    // Capture only once the screen shows the uncovered picture with the captions fully drawn;
+    // a picture decoded on a worker first shows its frame.
+    QList<QWidget *> painted { picture };
+    if (newestPoppedUp)
+        painted << balloon;
+    const auto waitForPaint = [this, painted, ticket] {
         new platform::PaintWait(
-            { picture, balloon }, MaxPaintWaitMs, [this, ticket] { startCapture(ticket); }, this);
+            painted, MaxPaintWaitMs, [this, ticket] { startCapture(ticket); }, this);
     };
     if (picture->showsPicture()) {
         waitForPaint();
@@ -164,8 +256,8 @@ CaptionComposer::animationOf(const pictures::PictureBox *picture,
         : QPointF(picture->mapTo(picture->window(), QPoint())) * ratio
             - QPointF(scene.area.topLeft());
     // The picture's own bytes, from the document that owns them; the box lends its layout.
-    return { m_document->picture(), picture->layout(), picture->palette().window().color(),
-             offset };
+    return { m_document->picture(), picture->layout(), picture->palette().window().color(), offset,
+             picture->captions() };
 }
 
 } // namespace caption

@@ -50,8 +50,35 @@ public:
                     QObject *parent = nullptr);
     ~CaptionComposer() override;
 
+    // A caption of the style chosen replaces the newest one on the picture, as another keeps
+    // them all: at the fixed point (a text at its end of the picture) or at the pointer (a text
+    // in the half of the picture pressed).
     void addAtFixedPoint();
     void addAtPointer();
+    // At a point of the picture box (where its menu was opened).
+    void addAnotherAt(QPoint at);
+    // A press on the picture, in its pixels: Shift adds another caption.
+    void pressed(QPoint at, Qt::KeyboardModifiers modifiers);
+
+    // The style the next caption takes.
+    void setStyle(balloon::CaptionStyle style) { m_style = style; }
+    balloon::CaptionStyle style() const { return m_style; }
+    void setEdge(balloon::TextEdge edge) { m_edge = edge; }
+    balloon::TextEdge edge() const { return m_edge; }
+
+    // The captions on the picture, the one being made included.
+    QList<balloon::Caption> captions() const { return m_document->captionsAhead(); }
+    // The caption on the picture at a point of the picture box, or -1.
+    int captionAt(QPoint at) const;
+    // The picture box shows these captions, all drawn by the box (while one is dragged).
+    void showCaptions(const QList<balloon::Caption> &captions);
+    // Each is a step of undo: the composite is made again of the captions given, without the
+    // caption, or with it at its new place (a balloon's tip, a text's middle).
+    void changeCaptions(const QList<balloon::Caption> &captions, int touched);
+    void removeCaption(int index);
+    // The caption last added or moved, else the newest.
+    void removeTouched();
+    void moveCaption(int index, QPoint tip);
 
     // Test seams. Where the windows can be read, captures read them; elsewhere they draw the
     // picture and the balloon as they show, which an empty reader selects. The pointer's place
@@ -69,7 +96,11 @@ public:
 
 private:
     enum class Origin { FixedPoint, Pointer };
-    void addCaption(Origin origin);
+    // point: on the screen, for a caption at the pointer.
+    void addCaption(Origin origin, bool another, QPoint point = {});
+    // Makes the composite of these captions; the newest shows in the pop-up balloon, else all
+    // are drawn by the picture box.
+    void compose(const QList<balloon::Caption> &captions, bool newestPoppedUp);
     void startCapture(const document::PictureDocument::Ticket &ticket);
 
     Controls m_controls;
@@ -78,6 +109,9 @@ private:
     platform::BusyPointer *m_busy;
     ScreenReader m_readScreen;
     std::function<QPoint()> m_readPointer;
+    balloon::CaptionStyle m_style = balloon::CaptionStyle::Balloon;
+    balloon::TextEdge m_edge = balloon::TextEdge::White;
+    int m_touched = -1;
 };
 
 } // namespace caption

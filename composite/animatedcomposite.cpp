@@ -29,6 +29,7 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
     codec::GifEncoder encoder(captured.image.size(), probe.loopCount(), captured.foreground);
     QList<QImage> held;
     QList<int> delaysMs;
+    balloon::CaptionLayer captions;
     qint64 heldBytes = 0;
     qint64 decodedPixels = 0;
     bool holding = true;
@@ -42,7 +43,10 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
             decodedPixels += qint64(frame.width()) * frame.height();
             if (decodedPixels > codec::AnimationReader::MaxTotalPixels)
                 return Outcome::TooBig;
-            QImage image = m_box.composed(frame, captured);
+            if (captions.isEmpty() && !m_box.captions.isEmpty())
+                captions
+                    = balloon::CaptionLayer(m_box.captions, m_box.layout.shownRect(frame.size()));
+            QImage image = m_box.composed(frame, captured, captions);
             encoder.addToPalette(image);
             delaysMs << delayMs;
             heldBytes += image.sizeInBytes();
@@ -59,7 +63,8 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
         return Outcome::NotAnimated;
     codec::AnimationReader reader(m_box.encoded);
     for (qsizetype i = 0; i < delaysMs.size(); ++i) {
-        const QImage frame = holding ? held[i] : m_box.composed(reader.next(nullptr), captured);
+        const QImage frame
+            = holding ? held[i] : m_box.composed(reader.next(nullptr), captured, captions);
         if (holding)
             held[i] = QImage();
         if (m_cancelled())
@@ -71,12 +76,12 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
     return m_gif.isEmpty() ? Outcome::Failed : Outcome::Animated;
 }
 
-QImage AnimatedComposite::Box::composed(const QImage &frame,
-                                        const platform::CapturedArea &captured) const
+QImage AnimatedComposite::Box::composed(const QImage &frame, const platform::CapturedArea &captured,
+                                        const balloon::CaptionLayer &layer) const
 {
     if (frame.isNull())
         return {};
-    QImage image = layout.painted(frame, background, offset);
+    QImage image = layout.painted(frame, background, offset, layer);
     if (image.size() != captured.image.size())
         image = image.copy(QRect(QPoint(), captured.image.size()));
     if (!captured.foreground.isEmpty()) {

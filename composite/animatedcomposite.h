@@ -21,10 +21,13 @@ public:
         FrameLayout layout;
         QColor background;
         QPointF offset; // where the box's origin falls within its first device pixel
+        QList<balloon::Caption> captions; // the captions the box draws over every frame
 
         // A frame as the composite holds it before it is encoded: painted as the box paints
-        // it, with what the capture found over the box laid over it.
-        QImage composed(const QImage &frame, const platform::CapturedArea &captured) const;
+        // it, the captions laid out for it over it, and what the capture found over the box
+        // over all.
+        QImage composed(const QImage &frame, const platform::CapturedArea &captured,
+                        const balloon::CaptionLayer &layer = {}) const;
     };
 
     // Composed frames held between the two passes over them, at most.

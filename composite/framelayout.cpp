@@ -42,7 +42,8 @@ QImage FrameLayout::prepared(const QImage &frame) const
     return image;
 }
 
-QImage FrameLayout::painted(const QImage &frame, const QColor &background, QPointF offset) const
+QImage FrameLayout::painted(const QImage &frame, const QColor &background, QPointF offset,
+                            const balloon::CaptionLayer &captions) const
 {
     QImage image((QSizeF(m_box) * m_screenRatio).toSize(), QImage::Format_RGB32);
     image.fill(background);
@@ -54,6 +55,7 @@ QImage FrameLayout::painted(const QImage &frame, const QColor &background, QPoin
     const QImage shown = prepared(frame);
     if (!shown.isNull())
         painter.drawImage(shownRect(frame.size()).topLeft(), shown);
+    captions.draw(painter);
     return image;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "balloon/captionlayer.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPointF>
@@ -26,9 +28,11 @@ public:
     // pixels, or as it is; its device pixel ratio set.
     QImage prepared(const QImage &frame) const;
 
-    // The whole box as it paints the frame, in device pixels. offset is where the box's origin
-    // falls within the first device pixel (non-zero at fractional scale factors).
-    QImage painted(const QImage &frame, const QColor &background, QPointF offset) const;
+    // The whole box as it paints the frame and the captions over it, in device pixels. offset is
+    // where the box's origin falls within the first device pixel (non-zero at fractional scale
+    // factors).
+    QImage painted(const QImage &frame, const QColor &background, QPointF offset,
+                   const balloon::CaptionLayer &captions = {}) const;
 
 private:
     QSize m_box;

@@ -17,7 +17,7 @@ struct Step
     std::optional<QByteArray> composite; // the newest caption's capture
     qreal compositeRatio = 1.0; // device pixels per box pixel in the capture
     bool showsComposite = false; // else the cover shows the picture
-    std::optional<balloon::Caption> caption; // what the composite shows
+    QList<balloon::Caption> captions; // what the composite shows, oldest first
 };
 
 // The steps for undo and redo, bounded by count and by bytes, the oldest going first.

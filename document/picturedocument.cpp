@@ -15,7 +15,7 @@ bool isSame(const std::optional<QByteArray> &a, const std::optional<QByteArray> 
 PictureDocument::PictureDocument(const QByteArray &picture, QObject *parent)
     : QObject(parent)
     , m_picture(picture)
-    , m_history(Step { picture, {}, std::nullopt, 1.0, false, std::nullopt })
+    , m_history(Step { picture, {}, std::nullopt, 1.0, false, {} })
 {
 }
 
@@ -41,15 +41,21 @@ void PictureDocument::importPicture(const QByteArray &bytes, const QString &file
     m_picture = bytes;
     m_pictureFile = file;
     m_showsComposite = false;
+    m_captions.clear();
     record();
     emit pictureChanged();
     emit shownChanged();
 }
 
-PictureDocument::Ticket PictureDocument::beginCaption(const balloon::Caption &caption)
+QList<balloon::Caption> PictureDocument::captionsAhead() const
+{
+    return m_pending ? m_begun.value(m_newest.number(), m_captions) : m_captions;
+}
+
+PictureDocument::Ticket PictureDocument::beginCaption(const QList<balloon::Caption> &captions)
 {
     const Ticket ticket = m_newest.begin();
-    m_begun.insert(ticket.number, caption);
+    m_begun.insert(ticket.number, captions);
     if (!m_pending) {
         m_pending = true;
         emit captionPendingChanged(true);
@@ -107,7 +113,7 @@ void PictureDocument::arrived(int number, bool tooBig)
         step.compositeRatio = m_compositeRatio;
     }
     m_showsComposite = true;
-    m_caption = step.caption;
+    m_captions = step.captions;
     m_history.record(std::move(step));
     emit historyChanged();
     emit shownChanged();
@@ -170,6 +176,17 @@ void PictureDocument::releaseAtExit()
     m_closed = true;
 }
 
+void PictureDocument::removeAllCaptions()
+{
+    dropCaptions();
+    if (!m_showsComposite)
+        return;
+    m_showsComposite = false;
+    m_captions.clear();
+    record();
+    emit shownChanged();
+}
+
 void PictureDocument::undo()
 {
     if (dropCaptions())
@@ -187,7 +204,7 @@ void PictureDocument::redo()
 
 void PictureDocument::record()
 {
-    Step step { m_picture, m_pictureFile, std::nullopt, 1.0, m_showsComposite, m_caption };
+    Step step { m_picture, m_pictureFile, std::nullopt, 1.0, m_showsComposite, m_captions };
     {
         const std::lock_guard guard(m_lock);
         step.composite = m_composite;
@@ -202,7 +219,7 @@ void PictureDocument::restore(const Step &step)
     m_picture = step.picture;
     m_pictureFile = step.pictureFile;
     m_showsComposite = step.showsComposite;
-    m_caption = step.caption;
+    m_captions = step.captions;
     {
         const std::lock_guard guard(m_lock);
         if (!isSame(m_composite, step.composite))

@@ -10,8 +10,8 @@
 namespace document {
 
 // The picture the user works on, held for the GUI thread in one place: the imported picture,
-// the newest caption's composite, which of the two the cover shows, the caption being made,
-// and undo and redo. The picture boxes show it; save, copy and the tests read it.
+// the captions on it and their composite, which of the two the cover shows, the caption being
+// made, and undo and redo. The picture boxes show it; save, copy and the tests read it.
 //
 // The composite is also the one value that capture workers write. They store it from their own
 // threads under a lock, and the exit hook releases it under that lock; a capture that comes
@@ -32,7 +32,10 @@ public:
     QByteArray shown() const;
     // Device pixels per box pixel of what the cover shows.
     qreal shownRatio() const;
-    std::optional<balloon::Caption> caption() const { return m_caption; }
+    // The captions on the picture, oldest first: none while the cover shows the picture alone.
+    QList<balloon::Caption> captions() const { return m_captions; }
+    // What the newest capture will show while a caption is being made, else captions().
+    QList<balloon::Caption> captionsAhead() const;
     // Whether the cover shows the caption's composite, not the picture alone.
     bool showsComposite() const { return m_showsComposite; }
 
@@ -40,11 +43,14 @@ public:
     // composite stays until the next caption's.
     void importPicture(const QByteArray &bytes, const QString &file = {});
 
-    // A caption has popped up; its capture comes through storeComposite() under the number.
+    // A caption has popped up, or captions were moved or removed: captions is what the capture
+    // will show, all the picture's. Its capture comes through storeComposite() under the number.
     // Captions begun earlier are cancelled: their captures may still arrive (the cover shows
     // them) but never end the newest caption. A capture job stops once cancelled turns true.
     using Ticket = Newest::Ticket;
-    Ticket beginCaption(const balloon::Caption &caption);
+    Ticket beginCaption(const QList<balloon::Caption> &captions);
+    // The last caption was removed: the cover shows the picture alone again.
+    void removeAllCaptions();
     bool isCaptionPending() const { return m_pending; }
     // Whether a caption's capture may still be stored.
     bool isWanted(int number) const;
@@ -97,11 +103,11 @@ private:
     QByteArray m_picture;
     QString m_pictureFile;
     bool m_showsComposite = false;
-    std::optional<balloon::Caption> m_caption;
+    QList<balloon::Caption> m_captions;
     History m_history;
     Newest m_newest; // the newest caption begun
     bool m_pending = false;
-    QHash<int, balloon::Caption> m_begun; // captions whose captures may still arrive
+    QHash<int, QList<balloon::Caption>> m_begun; // captions whose captures may still arrive
 
     mutable std::mutex m_lock; // guards what follows
     std::optional<QByteArray> m_composite;

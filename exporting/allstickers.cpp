@@ -40,14 +40,14 @@ void AllStickers::cancel()
     m_running = 0;
 }
 
-void AllStickers::start(const QByteArray &picture, const std::optional<balloon::Caption> &caption,
+void AllStickers::start(const QByteArray &picture, const QList<balloon::Caption> &captions,
                         sticker::LongAnimation longAnimation, const QString &folder,
                         const QString &stem)
 {
     const document::Newest::Ticket run = m_newest.begin();
     m_cancelled = run.cancelled;
     m_picture = picture;
-    m_caption = caption;
+    m_captions = captions;
     m_longAnimation = longAnimation;
     m_folder = folder;
     m_stem = stem;
@@ -69,11 +69,11 @@ void AllStickers::startNext()
     emit chatStarted(row);
     const int number = m_newest.number();
     const sticker::Target target = sticker::targets()[row];
-    m_workers->startReturning([this, number, row, target, picture = m_picture, caption = m_caption,
-                               longAnimation = m_longAnimation,
+    m_workers->startReturning([this, number, row, target, picture = m_picture,
+                               captions = m_captions, longAnimation = m_longAnimation,
                                cancelled = m_cancelled]() -> std::function<void()> {
         const codec::FrameStream frames = codec::AnimationReader::stream(picture, cancelled.get());
-        const sticker::Sticker made = sticker::StickerSearch(target, caption, longAnimation,
+        const sticker::Sticker made = sticker::StickerSearch(target, captions, longAnimation,
                                                              sticker::StickerSearch::Preview::None)
                                           .run(frames, *cancelled);
         platform::returnFreedMemory();

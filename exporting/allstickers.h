@@ -26,7 +26,7 @@ public:
     // Stops the searches and waits for their threads.
     ~AllStickers() override;
 
-    void start(const QByteArray &picture, const std::optional<balloon::Caption> &caption,
+    void start(const QByteArray &picture, const QList<balloon::Caption> &captions,
                sticker::LongAnimation longAnimation, const QString &folder, const QString &stem);
     void cancel();
     bool isRunning() const { return m_running > 0 || m_next < sticker::targets().size(); }
@@ -47,7 +47,7 @@ private:
     document::Newest m_newest; // the run under way
     document::Newest::Flag m_cancelled;
     QByteArray m_picture;
-    std::optional<balloon::Caption> m_caption;
+    QList<balloon::Caption> m_captions;
     sticker::LongAnimation m_longAnimation = sticker::LongAnimation::SpeedUp;
     QString m_folder;
     QString m_stem;

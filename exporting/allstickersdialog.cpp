@@ -54,8 +54,7 @@ AllStickersDialog::AllStickersDialog(QWidget *parent)
     });
 }
 
-void AllStickersDialog::start(const QByteArray &picture,
-                              const std::optional<balloon::Caption> &caption,
+void AllStickersDialog::start(const QByteArray &picture, const QList<balloon::Caption> &captions,
                               sticker::LongAnimation longAnimation, const QString &folder,
                               const QString &stem)
 {
@@ -63,7 +62,7 @@ void AllStickersDialog::start(const QByteArray &picture,
     for (int row = 0; row < m_lines->count(); ++row)
         line(row, QStringLiteral("等待"));
     m_button->setText(QStringLiteral("取消"));
-    m_job->start(picture, caption, longAnimation, folder, stem);
+    m_job->start(picture, captions, longAnimation, folder, stem);
 }
 
 void AllStickersDialog::hideEvent(QHideEvent *event)

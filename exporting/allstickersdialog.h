@@ -21,7 +21,7 @@ class AllStickersDialog : public QDialog
 public:
     explicit AllStickersDialog(QWidget *parent);
 
-    void start(const QByteArray &picture, const std::optional<balloon::Caption> &caption,
+    void start(const QByteArray &picture, const QList<balloon::Caption> &captions,
                sticker::LongAnimation longAnimation, const QString &folder, const QString &stem);
 
 signals:

@@ -148,10 +148,10 @@ void ExportWindow::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
 }
 
-// The caption belongs to what the cover shows: after an import the picture is alone.
-std::optional<balloon::Caption> ExportWindow::caption() const
+// The captions belong to what the cover shows: after an import the picture is alone.
+QList<balloon::Caption> ExportWindow::captions() const
 {
-    return m_document->showsComposite() ? m_document->caption() : std::nullopt;
+    return m_document->captions();
 }
 
 sticker::LongAnimation ExportWindow::longAnimation() const
@@ -176,7 +176,7 @@ void ExportWindow::restart()
     m_progress->setRange(0, 0);
     m_progress->show();
     m_cancel->show();
-    m_job->start(m_document->picture(), caption(), target(), longAnimation());
+    m_job->start(m_document->picture(), captions(), target(), longAnimation());
 }
 
 void ExportWindow::finished(const sticker::Sticker &made)
@@ -210,7 +210,7 @@ void ExportWindow::exportAll()
     if (!m_all)
         m_all = new AllStickersDialog(this);
     const QString file = m_document->pictureFile();
-    m_all->start(m_document->picture(), caption(), longAnimation(), *folder,
+    m_all->start(m_document->picture(), captions(), longAnimation(), *folder,
                  file.isEmpty() ? QStringLiteral("表情") : QFileInfo(file).completeBaseName());
     m_all->show();
     m_all->raise();

@@ -58,7 +58,7 @@ private:
     void showFacts();
     const sticker::Target &target() const;
     sticker::LongAnimation longAnimation() const;
-    std::optional<balloon::Caption> caption() const;
+    QList<balloon::Caption> captions() const;
     // What the sticker's files are named after: the picture's file and the chat.
     QString stem() const;
 

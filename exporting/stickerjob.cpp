@@ -27,14 +27,14 @@ void StickerJob::cancel()
     m_running = false;
 }
 
-void StickerJob::start(const QByteArray &picture, const std::optional<balloon::Caption> &caption,
+void StickerJob::start(const QByteArray &picture, const QList<balloon::Caption> &captions,
                        const sticker::Target &target, sticker::LongAnimation longAnimation)
 {
     const document::Newest::Ticket ticket = m_newest.begin();
     m_running = true;
     const int number = ticket.number;
     const auto cancelled = ticket.cancelled;
-    m_workers->startReturning([this, number, cancelled, picture, caption, target,
+    m_workers->startReturning([this, number, cancelled, picture, captions, target,
                                longAnimation]() -> std::function<void()> {
         // A search frees hundreds of megabytes of frames that the C library would keep: what
         // one before it left goes back first, and its own after it.
@@ -49,7 +49,7 @@ void StickerJob::start(const QByteArray &picture, const std::optional<balloon::C
                 },
                 Qt::QueuedConnection);
         };
-        const sticker::Sticker made = sticker::StickerSearch(target, caption, longAnimation)
+        const sticker::Sticker made = sticker::StickerSearch(target, captions, longAnimation)
                                           .run(frames, *cancelled, report);
         platform::returnFreedMemory();
         if (*cancelled)

@@ -24,7 +24,7 @@ public:
     // Stops the search and waits for its thread.
     ~StickerJob() override;
 
-    void start(const QByteArray &picture, const std::optional<balloon::Caption> &caption,
+    void start(const QByteArray &picture, const QList<balloon::Caption> &captions,
                const sticker::Target &target, sticker::LongAnimation longAnimation);
     void cancel();
     bool isRunning() const { return m_running; }

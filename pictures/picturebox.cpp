@@ -95,10 +95,21 @@ void PictureBox::showFrame(const QImage &frame)
     showPrepared(shown.prepared(frame), shown.shownRect(frame.size()), false);
 }
 
+void PictureBox::setCaptions(const QList<balloon::Caption> &captions)
+{
+    if (captions == m_captions.captions() && m_captions.shown() == m_shownRect)
+        return;
+    m_captions = balloon::CaptionLayer(captions, m_shownRect);
+    update();
+}
+
 void PictureBox::showPrepared(const QImage &prepared, const QRect &shownRect, bool animated)
 {
     m_pixmap = prepared.isNull() ? QPixmap() : QPixmap::fromImage(prepared);
     m_shownRect = shownRect;
+    // Text captions span the picture where it shows.
+    if (!m_captions.isEmpty() && m_captions.shown() != shownRect)
+        m_captions = balloon::CaptionLayer(m_captions.captions(), shownRect);
     m_animated = animated;
     update();
     if (!m_showsPicture) {
@@ -113,6 +124,7 @@ void PictureBox::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), palette().window());
     if (!m_pixmap.isNull())
         painter.drawPixmap(m_shownRect.topLeft(), m_pixmap);
+    m_captions.draw(painter);
 }
 
 // A box shown for the first time is told its size again: the frame prepared for it stays.
@@ -129,7 +141,7 @@ void PictureBox::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
-    emit leftButtonPressed();
+    emit leftButtonPressed(event->position().toPoint(), event->modifiers());
 }
 
 } // namespace pictures

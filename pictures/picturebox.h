@@ -1,5 +1,7 @@
 #pragma once
 
+#include "balloon/captionlayer.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QPixmap>
@@ -41,9 +43,16 @@ public:
 
     // How this box shows frames now.
     composite::FrameLayout layout() const;
+    // Where the picture shows in the box; empty until it shows.
+    QRect shownRect() const { return m_shownRect; }
+
+    // Captions drawn over the picture, in the box's pixels.
+    void setCaptions(const QList<balloon::Caption> &captions);
+    QList<balloon::Caption> captions() const { return m_captions.captions(); }
 
 signals:
-    void leftButtonPressed();
+    // A left press, where and with which keys held.
+    void leftButtonPressed(QPoint at, Qt::KeyboardModifiers modifiers);
     // The picture last given shows, its first frame at least.
     void pictureShown();
 
@@ -62,6 +71,7 @@ private:
     QImage m_frame; // a still picture decoded here, kept to be fitted again
     QPixmap m_pixmap; // the frame as the box shows it
     QRect m_shownRect;
+    balloon::CaptionLayer m_captions;
     bool m_animated = false;
     bool m_showsPicture = false;
     // The box's size and pixel ratio when the frame was prepared.

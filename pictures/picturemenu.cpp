@@ -1,6 +1,7 @@
 #include "pictures/picturemenu.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QWidget>
 
@@ -29,9 +30,26 @@ PictureMenu::PictureMenu(QWidget *window)
     , importing(add(QStringLiteral("导入图片…"), QKeySequence::keyBindings(QKeySequence::Open)))
     , save(add(QStringLiteral("保存图片…"), QKeySequence::keyBindings(QKeySequence::Save)))
     , exporting(add(QStringLiteral("导出表情…"), { QKeySequence(Qt::CTRL | Qt::Key_E) }))
+    , addAnother(add(QStringLiteral("再添加一条信息"), {}))
+    , removeCaption(
+          add(QStringLiteral("删除这条信息"), QKeySequence::keyBindings(QKeySequence::Delete)))
+    , balloonStyle(addChoice(QStringLiteral("气球"), new QActionGroup(this)))
+    , bottomText(addChoice(QStringLiteral("底部文字"), balloonStyle->actionGroup()))
+    , topText(addChoice(QStringLiteral("顶部文字"), balloonStyle->actionGroup()))
+    , whiteEdge(addChoice(QStringLiteral("黑字白边"), new QActionGroup(this)))
+    , blackEdge(addChoice(QStringLiteral("白字黑边"), whiteEdge->actionGroup()))
 {
-    for (QAction *action : { undo, redo, copy, paste, importing, save, exporting })
+    balloonStyle->setChecked(true);
+    whiteEdge->setChecked(true);
+    for (QAction *action : { undo, redo, copy, paste, importing, save, exporting, removeCaption })
         window->addAction(action);
+}
+
+QAction *PictureMenu::addChoice(const QString &text, QActionGroup *group)
+{
+    auto *action = new QAction(text, group);
+    action->setCheckable(true);
+    return action;
 }
 
 QAction *PictureMenu::add(const QString &text, const QList<QKeySequence> &keys)
@@ -48,12 +66,24 @@ void PictureMenu::attachTo(QWidget *picture)
     connect(picture, &QWidget::customContextMenuRequested, this, [this, picture](QPoint at) {
         QMenu menu(picture);
         menu.setObjectName(QStringLiteral("pictureMenu"));
+        m_openedAt = at;
+        m_captionOpenedOn = m_captionAt ? m_captionAt(at) : -1;
         menu.addActions({ copy, paste });
         menu.addSeparator();
         menu.addActions({ undo, redo });
         menu.addSeparator();
+        menu.addAction(addAnother);
+        if (m_captionOpenedOn >= 0)
+            menu.addAction(removeCaption);
+        QMenu *styles = menu.addMenu(QStringLiteral("文字样式"));
+        styles->setObjectName(QStringLiteral("styleMenu"));
+        styles->addActions(balloonStyle->actionGroup()->actions());
+        styles->addSeparator();
+        styles->addActions(whiteEdge->actionGroup()->actions());
+        menu.addSeparator();
         menu.addActions({ importing, save, exporting });
         menu.exec(picture->mapToGlobal(at));
+        m_captionOpenedOn = -1;
     });
 }
 

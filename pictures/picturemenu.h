@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
+#include <functional>
 
 class QAction;
+class QActionGroup;
 class QWidget;
 
 namespace pictures {
@@ -17,6 +20,13 @@ public:
 
     // A right press on the picture opens the menu and does nothing else.
     void attachTo(QWidget *picture);
+    // Which caption lies at a point of the picture, or -1: the menu on a caption offers to
+    // remove it.
+    void setCaptionAt(std::function<int(QPoint)> captionAt) { m_captionAt = std::move(captionAt); }
+    // Where the menu last opened, in the picture's pixels, and the caption there (-1 if none, or
+    // once the menu has closed).
+    QPoint openedAt() const { return m_openedAt; }
+    int captionOpenedOn() const { return m_captionOpenedOn; }
 
     QAction *const undo;
     QAction *const redo;
@@ -25,9 +35,22 @@ public:
     QAction *const importing;
     QAction *const save;
     QAction *const exporting;
+    QAction *const addAnother; // at the point the menu opened
+    QAction *const removeCaption; // the caption the menu opened on, else the last touched
+    // The styles a new caption takes, and a text caption's two colourings; one of each checked.
+    QAction *const balloonStyle;
+    QAction *const bottomText;
+    QAction *const topText;
+    QAction *const whiteEdge;
+    QAction *const blackEdge;
 
 private:
     QAction *add(const QString &text, const QList<QKeySequence> &keys);
+    QAction *addChoice(const QString &text, QActionGroup *group);
+
+    std::function<int(QPoint)> m_captionAt;
+    QPoint m_openedAt;
+    int m_captionOpenedOn = -1;
 };
 
 } // namespace pictures

@@ -14,12 +14,23 @@ void mapDesignFonts()
     QFont::insertSubstitutions(QStringLiteral("宋体"), song);
     QFont::insertSubstitutions(QStringLiteral("SimSun"), song);
 
+    // Text across a sticker is set bold: a face with a real bold weight that carries CJK.
+    QFont::insertSubstitutions(boldFamily(),
+                               { QStringLiteral("Noto Sans CJK SC"),
+                                 QStringLiteral("WenQuanYi Zen Hei"),
+                                 QStringLiteral("DejaVu Sans") });
+
     const QStringList sans { QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans") };
     QFont::insertSubstitutions(QStringLiteral("Verdana"), sans);
     QFont::insertSubstitutions(QStringLiteral("Arial"), sans);
     QFont::insertSubstitutions(
         QStringLiteral("Courier"),
         { QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono") });
+}
+
+QString boldFamily()
+{
+    return QStringLiteral("黑体");
 }
 
 QString emojiFamily()

@@ -8,6 +8,8 @@ namespace platform {
 // Latin text) to faces that are installed here, so captions never fall back to empty boxes.
 void mapDesignFonts();
 
+// The bold sans-serif face (黑体) that text across a picture is set in.
+QString boldFamily();
 // The face that draws emoji in colour.
 QString emojiFamily();
 

@@ -157,6 +157,55 @@ bool sameColours(const QImage &a, const QImage &b, const QRegion &where)
     return true;
 }
 
+// The area as the screen shows it, or as the windows hold it.
+CapturedArea readScene(const XConnection &x, const CaptureScene &scene, int maxWaitMs)
+{
+    if (!x.isConnected() || scene.area.isEmpty())
+        return {};
+    const QDeadlineTimer deadline(maxWaitMs);
+    if (!x.hasCompositingManager()) {
+        if (std::optional<CapturedArea> read = readScreen(x, scene))
+            return *read;
+    }
+    // The windows' own pixels are exact at once; only the screen lags behind them.
+    const std::optional<WindowsView> view
+        = readWindows(x, scene, x.windowsAbove(scene.window, scene.overlay));
+    if (!view)
+        return {};
+    if (view->onScreen.isEmpty())
+        return { view->image, view->foreground };
+    for (;;) {
+        const QImage screen = x.read(x.root(), view->onScreen.translated(view->areaOnRoot));
+        // Rootless Xwayland keeps no screen image: the windows' own pixels are what it shows.
+        if (screen.isNull())
+            return { view->image, view->foreground };
+        QImage shown = view->image;
+        QPainter(&shown).drawImage(view->onScreen.topLeft(), screen);
+        if (sameColours(shown, view->image, view->compared))
+            return { shown, view->foreground };
+        // A compositing manager that has not caught up by now is far behind the windows it
+        // shows; what they hold is what the screen will show.
+        if (deadline.hasExpired())
+            return { view->image, view->foreground };
+        QThread::msleep(ReadAgainMs);
+    }
+}
+
+// The overlay as drawn, where the window system has it (else where Qt has it), through its shape.
+void layOverlay(const XConnection &x, const CaptureScene &scene, CapturedArea &captured)
+{
+    if (captured.image.isNull() || scene.overlayDrawn.isNull())
+        return;
+    const std::optional<QPoint> at = x.translate(scene.overlay, scene.window, {});
+    const QPoint offset = at ? *at - scene.area.topLeft() : scene.overlayOffset;
+    const QRegion shape = scene.overlayShape.translated(offset) & captured.image.rect();
+    QPainter painter(&captured.image);
+    painter.setClipRegion(shape);
+    painter.drawImage(offset, scene.overlayDrawn);
+    if (scene.wantsForeground)
+        captured.foreground += shape;
+}
+
 } // namespace
 
 bool canReadScreen()
@@ -206,8 +255,17 @@ CaptureScene sceneOf(QWidget *area, QWidget *overlay)
         scene.window = uint32_t(window->winId());
     scene.area = QRect((QPointF(area->mapTo(top, QPoint())) * ratio).toPoint(),
                        (QSizeF(area->size()) * ratio).toSize());
-    if (overlay && overlay->isVisible() && overlay->windowHandle())
+    if (overlay && overlay->isVisible() && overlay->windowHandle()) {
         scene.overlay = uint32_t(overlay->windowHandle()->winId());
+        QImage drawn = overlay->grab().toImage();
+        drawn.setDevicePixelRatio(1);
+        scene.overlayDrawn = drawn.convertToFormat(QImage::Format_RGB32);
+        scene.overlayShape
+            = scaled(overlay->mask().isEmpty() ? QRegion(overlay->rect()) : overlay->mask(), ratio);
+        scene.overlayOffset
+            = (QPointF(overlay->mapToGlobal(QPoint()) - area->mapToGlobal(QPoint())) * ratio)
+                  .toPoint();
+    }
     const QRect shown(area->mapToGlobal(QPoint()), area->size());
     if (!area->screen()->virtualGeometry().contains(shown))
         scene.rendered = renderAsShown(area, overlay).image;
@@ -217,35 +275,9 @@ CaptureScene sceneOf(QWidget *area, QWidget *overlay)
 CapturedArea captureScene(const CaptureScene &scene, int maxWaitMs)
 {
     const XConnection x;
-    if (!x.isConnected() || scene.area.isEmpty())
-        return {};
-    const QDeadlineTimer deadline(maxWaitMs);
-    if (!x.hasCompositingManager()) {
-        if (std::optional<CapturedArea> read = readScreen(x, scene))
-            return *read;
-    }
-    // The windows' own pixels are exact at once; only the screen lags behind them.
-    const std::optional<WindowsView> view
-        = readWindows(x, scene, x.windowsAbove(scene.window, scene.overlay));
-    if (!view)
-        return {};
-    if (view->onScreen.isEmpty())
-        return { view->image, view->foreground };
-    for (;;) {
-        const QImage screen = x.read(x.root(), view->onScreen.translated(view->areaOnRoot));
-        // Rootless Xwayland keeps no screen image: the windows' own pixels are what it shows.
-        if (screen.isNull())
-            return { view->image, view->foreground };
-        QImage shown = view->image;
-        QPainter(&shown).drawImage(view->onScreen.topLeft(), screen);
-        if (sameColours(shown, view->image, view->compared))
-            return { shown, view->foreground };
-        // A compositing manager that has not caught up by now is far behind the windows it
-        // shows; what they hold is what the screen will show.
-        if (deadline.hasExpired())
-            return { view->image, view->foreground };
-        QThread::msleep(ReadAgainMs);
-    }
+    CapturedArea captured = readScene(x, scene, maxWaitMs);
+    layOverlay(x, scene, captured);
+    return captured;
 }
 
 CapturedArea renderAsShown(QWidget *area, QWidget *overlay)

@@ -20,6 +20,12 @@ struct CaptureScene
     QImage rendered;
     // Whether the capture must tell which of its pixels are windows over the area.
     bool wantsForeground = false;
+    // The overlay as the program drew it, in device pixels, its shape within it, and where it
+    // lies in the area as Qt has it. A busy window system may not show, or let read, a pop-up
+    // it has just mapped: the capture lays these pixels over where the overlay lies.
+    QImage overlayDrawn;
+    QRegion overlayShape;
+    QPoint overlayOffset;
 };
 
 // An area as the screen showed it, in device pixels.
@@ -55,6 +61,7 @@ CaptureScene sceneOf(QWidget *area, QWidget *overlay);
 // screen is read again until it shows what the windows themselves hold, for at most maxWaitMs.
 // Where the screen cannot be read (rootless Xwayland), or has not caught up by then, the area is
 // composed from the windows' own contents. Parts off the screen are taken from the scene's drawing.
+// The overlay's own drawing is laid over the capture through its shape in every case.
 CapturedArea captureScene(const CaptureScene &scene, int maxWaitMs);
 
 // For platforms whose windows cannot be read: the widget as it shows now, its visible children

@@ -35,10 +35,10 @@ void print(std::FILE *stream, const QString &line)
 
 // The caption as the main window shows it on this picture: the picture fitted in the box, the
 // balloon's tip where the command puts it, turned where it would leave the picture.
-std::optional<balloon::Caption> captionOn(const ExportCommand &command, QSize picture)
+QList<balloon::Caption> captionOn(const ExportCommand &command, QSize picture)
 {
     if (command.caption.isEmpty())
-        return std::nullopt;
+        return {};
     const QSize box = MainWindow::PictureSize;
     const QRect shown = composite::FrameLayout::fittedRect(QSizeF(picture), box);
     // By default the middle of the lower third.
@@ -50,7 +50,7 @@ std::optional<balloon::Caption> captionOn(const ExportCommand &command, QSize pi
     painter.setText(command.caption);
     const balloon::TailPlacement placement
         = balloon::BalloonShape::placementWithin(painter.bodySize(), command.placement, tip, shown);
-    return balloon::Caption { command.caption, placement.value(), tip, box };
+    return { balloon::Caption { command.caption, placement.value(), tip, box } };
 }
 
 QString outputName(const QString &file, const sticker::Target &target, sticker::Format format)

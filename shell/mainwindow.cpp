@@ -2,6 +2,7 @@
 
 #include "caption/balloontip.h"
 #include "caption/captioncomposer.h"
+#include "caption/captiondrag.h"
 #include "caption/captionedit.h"
 #include "caption/placementbuttons.h"
 #include "codec/pictureformat.h"
@@ -91,13 +92,14 @@ MainWindow::MainWindow(document::PictureDocument *document, QWidget *parent)
 
     auto *composer = new caption::CaptionComposer(
         { picture, captionEdit, balloon, studio::programName() }, document, this);
+    new caption::CaptionDrag(composer, picture, cover);
     connect(addCaption, &QPushButton::clicked, composer,
             &caption::CaptionComposer::addAtFixedPoint);
     // While a caption is being made the cover is hidden: a press on the picture under it starts
     // a newer caption all the same.
     for (pictures::PictureBox *box : { picture, cover })
         connect(box, &pictures::PictureBox::leftButtonPressed, composer,
-                &caption::CaptionComposer::addAtPointer);
+                &caption::CaptionComposer::pressed);
 
     auto *menu = new pictures::PictureMenu(this);
     menu->attachTo(picture);
@@ -108,6 +110,27 @@ MainWindow::MainWindow(document::PictureDocument *document, QWidget *parent)
             &pictures::PictureTransfer::importPicture);
     connect(menu->save, &QAction::triggered, transfer, &pictures::PictureTransfer::savePicture);
     connect(menu->exporting, &QAction::triggered, this, &MainWindow::showExport);
+    menu->setCaptionAt([composer](QPoint at) { return composer->captionAt(at); });
+    connect(menu->addAnother, &QAction::triggered, composer,
+            [menu, composer] { composer->addAnotherAt(menu->openedAt()); });
+    connect(menu->removeCaption, &QAction::triggered, composer, [menu, composer] {
+        if (menu->captionOpenedOn() >= 0)
+            composer->removeCaption(menu->captionOpenedOn());
+        else
+            composer->removeTouched();
+    });
+    const QList<std::pair<QAction *, balloon::CaptionStyle>> styles {
+        { menu->balloonStyle, balloon::CaptionStyle::Balloon },
+        { menu->bottomText, balloon::CaptionStyle::BottomText },
+        { menu->topText, balloon::CaptionStyle::TopText },
+    };
+    for (const auto &[action, style] : styles)
+        connect(action, &QAction::triggered, composer,
+                [composer, style] { composer->setStyle(style); });
+    connect(menu->whiteEdge, &QAction::triggered, composer,
+            [composer] { composer->setEdge(balloon::TextEdge::White); });
+    connect(menu->blackEdge, &QAction::triggered, composer,
+            [composer] { composer->setEdge(balloon::TextEdge::Black); });
     connect(menu->undo, &QAction::triggered, document, &document::PictureDocument::undo);
     connect(menu->redo, &QAction::triggered, document, &document::PictureDocument::redo);
     const auto updateHistoryActions = [menu, document] {

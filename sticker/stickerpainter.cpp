@@ -6,19 +6,29 @@
 
 namespace sticker {
 
+namespace {
+
+// Captions with something to show, made on a box of one size: the first one's.
+QList<balloon::Caption> shownCaptions(const QList<balloon::Caption> &captions)
+{
+    QList<balloon::Caption> shown;
+    for (const balloon::Caption &caption : captions)
+        if (!caption.text.isEmpty() && !caption.box.isEmpty() && caption.box == captions[0].box)
+            shown << caption;
+    return shown;
+}
+
+} // namespace
+
 StickerPainter::StickerPainter(const Target &target, QSize picture,
-                               const std::optional<balloon::Caption> &caption)
+                               const QList<balloon::Caption> &captions)
     : m_target(target)
     , m_picture(picture)
-    , m_caption(caption)
 {
-    if (!m_caption || m_caption->text.isEmpty() || m_caption->box.isEmpty()) {
-        m_caption.reset();
-        return;
-    }
-    m_shown = composite::FrameLayout::fittedRect(QSizeF(picture), m_caption->box);
-    m_balloon.setText(m_caption->text);
-    m_balloon.setPlacement(balloon::TailPlacement::fromValue(m_caption->placement));
+    const QList<balloon::Caption> shown = shownCaptions(captions);
+    if (!shown.isEmpty())
+        m_captions = balloon::CaptionLayer(
+            shown, composite::FrameLayout::fittedRect(QSizeF(picture), shown[0].box));
 }
 
 QImage StickerPainter::paint(const QImage &frame, double scale) const
@@ -34,14 +44,15 @@ QImage StickerPainter::paint(const QImage &frame, double scale) const
         frame.size() == picture.size()
             ? frame
             : frame.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    if (m_caption && !m_shown.isEmpty()) {
-        // Box pixels to the sticker's: the balloon keeps its place and size on the picture.
+    const QRect shown = m_captions.shown();
+    if (!m_captions.isEmpty() && !shown.isEmpty()) {
+        // Box pixels to the sticker's: each caption keeps its place and size on the picture.
         painter.setClipRect(picture);
         painter.translate(picture.topLeft());
-        painter.scale(double(picture.width()) / m_shown.width(),
-                      double(picture.height()) / m_shown.height());
-        painter.translate(m_caption->tip - m_shown.topLeft() - m_balloon.tip());
-        m_balloon.draw(painter);
+        painter.scale(double(picture.width()) / shown.width(),
+                      double(picture.height()) / shown.height());
+        painter.translate(-shown.topLeft());
+        m_captions.draw(painter);
     }
     painter.end();
     return canvas.convertToFormat(QImage::Format_RGBA8888);

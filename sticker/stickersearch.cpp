@@ -41,10 +41,10 @@ QList<int> frameTimesUpTo(const FrameTiming &frames, int minFrames)
 
 } // namespace
 
-StickerSearch::StickerSearch(const Target &target, const std::optional<balloon::Caption> &caption,
+StickerSearch::StickerSearch(const Target &target, const QList<balloon::Caption> &captions,
                              LongAnimation longAnimation, Preview preview)
     : m_target(target)
-    , m_caption(caption)
+    , m_captions(captions)
     , m_long(longAnimation)
     , m_preview(preview)
 {
@@ -85,7 +85,7 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
     sticker.tooLong = animated && m_target.maxMs > 0 && sticker.sourceMs > m_target.maxMs;
     sticker.firstFrameOnly = picture.isAnimated() && !animated;
 
-    const StickerPainter painter(m_target, picture.size, m_caption);
+    const StickerPainter painter(m_target, picture.size, m_captions);
     PaintedFrames painted(picture, painter, cancelled,
                           maxHeldBytes < 0 ? PaintedFrames::MaxHeldBytes : maxHeldBytes);
     const QList<double> scales = scalesDownTo(m_target.minScaleFor(picture.size));

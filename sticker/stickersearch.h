@@ -53,7 +53,7 @@ public:
 
     // Without a preview the sticker's shown frames stay empty: the file is not read back.
     enum class Preview { Made, None };
-    StickerSearch(const Target &target, const std::optional<balloon::Caption> &caption,
+    StickerSearch(const Target &target, const QList<balloon::Caption> &captions,
                   LongAnimation longAnimation, Preview preview = Preview::Made);
 
     // What the preview holds at most: its frames fit its widget, all of them in this.
@@ -74,7 +74,7 @@ public:
 
 private:
     Target m_target;
-    std::optional<balloon::Caption> m_caption;
+    QList<balloon::Caption> m_captions;
     LongAnimation m_long;
     Preview m_preview;
 };

@@ -291,7 +291,7 @@ void tst_AnimatedCaption::newerCaptionStopsEncode()
     const QByteArray gif = m_editor->document().probe().composite.value();
     QVERIFY(gif.startsWith("GIF89a"));
     // The composite the document keeps is the second caption's.
-    QCOMPARE(m_editor->document().caption()->text, QStringLiteral("第二个"));
+    QCOMPARE(m_editor->document().captions().last().text, QStringLiteral("第二个"));
     if (pressOnPicture) {
         // The second balloon is the one on every frame: its pointer at the press.
         const QImage first = QImage::fromData(gif, "GIF");

@@ -41,7 +41,7 @@ void tst_PictureDocument::captionEndsWithItsComposite()
     PictureDocument document(Sample);
     QSignalSpy pending(&document, &PictureDocument::captionPendingChanged);
     QSignalSpy shown(&document, &PictureDocument::compositeShown);
-    const auto ticket = document.beginCaption({ QStringLiteral("好"), 11, { 5, 6 } });
+    const auto ticket = document.beginCaption({ { QStringLiteral("好"), 11, { 5, 6 } } });
     QVERIFY(document.isCaptionPending());
     QVERIFY(document.canUndo());
     QCOMPARE(pending.takeFirst().first().toBool(), true);
@@ -51,8 +51,8 @@ void tst_PictureDocument::captionEndsWithItsComposite()
     QVERIFY(!document.isCaptionPending());
     QCOMPARE(document.shown(), QByteArray("first"));
     QCOMPARE(document.probe().composite.value(), QByteArray("first"));
-    QCOMPARE(document.caption()->text, QStringLiteral("好"));
-    QCOMPARE(document.caption()->tip, QPoint(5, 6));
+    QCOMPARE(document.captions().last().text, QStringLiteral("好"));
+    QCOMPARE(document.captions().last().tip, QPoint(5, 6));
     QCOMPARE(document.picture(), Sample);
     QCOMPARE(document.probe().releases, 0);
 }
@@ -74,8 +74,8 @@ void tst_PictureDocument::laterCaptionWins()
     QFETCH(bool, olderShownFirst);
     PictureDocument document(Sample);
     QSignalSpy shown(&document, &PictureDocument::compositeShown);
-    const auto older = document.beginCaption({ QStringLiteral("前"), 0, {} });
-    const auto newer = document.beginCaption({ QStringLiteral("后"), 0, {} });
+    const auto older = document.beginCaption({ { QStringLiteral("前"), 0, {} } });
+    const auto newer = document.beginCaption({ { QStringLiteral("后"), 0, {} } });
     QVERIFY2(older.cancelled->load(), "the older caption's encoding stops");
     QVERIFY(!newer.cancelled->load());
 
@@ -96,7 +96,7 @@ void tst_PictureDocument::laterCaptionWins()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(document.probe().composite.value(), QByteArray("newer"));
     QCOMPARE(document.shown(), QByteArray("newer"));
-    QCOMPARE(document.caption()->text, QStringLiteral("后"));
+    QCOMPARE(document.captions().last().text, QStringLiteral("后"));
     QCOMPARE(document.probe().releases, 1);
 }
 
@@ -123,14 +123,14 @@ void tst_PictureDocument::undoAndRedoBringBackTheComposite()
     PictureDocument document(Sample);
     QSignalSpy shown(&document, &PictureDocument::compositeShown);
     for (const QByteArray capture : { QByteArray("one"), QByteArray("two") }) {
-        const auto ticket = document.beginCaption({ QString::fromLatin1(capture), 0, {} });
+        const auto ticket = document.beginCaption({ { QString::fromLatin1(capture), 0, {} } });
         storeFromWorker(document, ticket.number, capture);
         QVERIFY2(shown.wait(5000), "the composite handed over from the worker");
     }
     document.undo();
     QCOMPARE(document.probe().composite.value(), QByteArray("one"));
     QCOMPARE(document.shown(), QByteArray("one"));
-    QCOMPARE(document.caption()->text, QStringLiteral("one"));
+    QCOMPARE(document.captions().last().text, QStringLiteral("one"));
     document.undo();
     QVERIFY(!document.probe().composite);
     QCOMPARE(document.shown(), Sample);

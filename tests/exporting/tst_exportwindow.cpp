@@ -120,7 +120,7 @@ void tst_ExportWindow::matchesTheScreen()
 
     const QImage composite = QImage::fromData(*m_editor->document().probe().composite);
     const qreal ratio = m_editor->document().shownRatio();
-    const QSize box = m_editor->document().caption()->box;
+    const QSize box = m_editor->document().captions().last().box;
     const QRect shown = composite::FrameLayout::fittedRect(QSizeF(400, 300), box);
     const QRect onScreen((QPointF(shown.topLeft()) * ratio).toPoint(),
                          (QSizeF(shown.size()) * ratio).toSize());

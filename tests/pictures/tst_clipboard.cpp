@@ -292,8 +292,8 @@ void tst_Clipboard::menuCopiesComposite()
 
     const QStringList texts = pickFromMenu(0);
     QCOMPARE(texts,
-             QStringList({ "复制图片", "粘贴图片", "撤销", "重做", "导入图片…", "保存图片…",
-                           "导出表情…" }));
+             QStringList({ "复制图片", "粘贴图片", "撤销", "重做", "再添加一条信息", "文字样式",
+                           "导入图片…", "保存图片…", "导出表情…" }));
     // A right press adds no caption and leaves the balloon alone.
     QCOMPARE(shown.size(), 1);
     QVERIFY(!m_editor->control("气球提示框1")->isVisible());

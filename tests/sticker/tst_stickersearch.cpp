@@ -115,6 +115,8 @@ private slots:
     void heldOrRepainted_data();
     void heldOrRepainted();
     void resampledOnce();
+    void severalCaptions_data();
+    void severalCaptions();
     void frameBounds_data();
     void frameBounds();
 };
@@ -140,8 +142,8 @@ void tst_StickerSearch::everyTarget()
     // Four seconds: longer than some chats allow, so those speed it up.
     const codec::HeldFrames picture = animated ? movingDisc(40, 100) : movingDisc(1, 0);
     const std::atomic<bool> cancelled = false;
-    const Sticker made
-        = StickerSearch(rules, aCaption, LongAnimation::SpeedUp).run(streamOf(picture), cancelled);
+    const Sticker made = StickerSearch(rules, { aCaption }, LongAnimation::SpeedUp)
+                             .run(streamOf(picture), cancelled);
     QVERIFY(made.ok);
     QVERIFY2(made.limit == 0 || made.bytes.size() <= made.limit,
              qPrintable(QStringLiteral("%1 bytes").arg(made.bytes.size())));
@@ -242,7 +244,7 @@ void tst_StickerSearch::budgetNotMet()
     Target tiny = targets().first();
     tiny.maxBytes = 300;
     const std::atomic<bool> cancelled = false;
-    const Sticker made = StickerSearch(tiny, aCaption, LongAnimation::SpeedUp)
+    const Sticker made = StickerSearch(tiny, { aCaption }, LongAnimation::SpeedUp)
                              .run(streamOf(noise(20, 50)), cancelled);
     QVERIFY(!made.ok);
     QVERIFY(made.bytes.isEmpty());
@@ -309,12 +311,12 @@ void tst_StickerSearch::heldOrRepainted()
     };
     // A limit the first encode misses: the search tries more.
     Target tight = targets()[target];
-    tight.maxBytes = StickerSearch(tight, aCaption, LongAnimation::SpeedUp)
+    tight.maxBytes = StickerSearch(tight, { aCaption }, LongAnimation::SpeedUp)
                          .run(picture, cancelled)
                          .attempts.first()
                          .bytes
         * 9 / 10;
-    const StickerSearch search(tight, aCaption, LongAnimation::SpeedUp);
+    const StickerSearch search(tight, { aCaption }, LongAnimation::SpeedUp);
     passes = 0;
     const Sticker held = search.run(picture, cancelled);
     const int heldPasses = std::exchange(passes, 0);
@@ -355,6 +357,51 @@ void tst_StickerSearch::resampledOnce()
                             .arg(fidelity.meanDifference)));
 }
 
+void tst_StickerSearch::severalCaptions_data()
+{
+    QTest::addColumn<QString>("chat");
+    QTest::newRow("WhatsApp, 512 square") << QStringLiteral("whatsapp");
+    QTest::newRow("Discord's emoji, 128 square") << QStringLiteral("discord-emoji");
+    QTest::newRow("LINE, within 370 × 320") << QStringLiteral("line");
+}
+
+// A balloon and a white-edged text under it, both drawn at the sticker's own size.
+void tst_StickerSearch::severalCaptions()
+{
+    QFETCH(QString, chat);
+    const Target *target = targetNamed(chat);
+    QVERIFY(target);
+    const QSize picture(400, 300);
+    QImage frame(picture, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(QColor(90, 140, 120));
+    const QRect shown = composite::FrameLayout::fittedRect(QSizeF(picture), Box);
+    const balloon::Caption text { QStringLiteral("再见"),
+                                  0,
+                                  QPoint(shown.center().x(), shown.bottom()),
+                                  Box,
+                                  balloon::CaptionStyle::BottomText,
+                                  balloon::TextEdge::White };
+    const StickerPainter painter(*target, picture, { aCaption, text });
+    const QImage sticker = painter.paint(frame, 1.0).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(near(sticker.pixel(balloonFillOn(*target, picture, sticker.size())),
+                 balloon::BalloonPainter::fillColor()));
+    QRect onSticker = target->pictureRectFor(picture);
+    if (target->canvas != Target::Canvas::Square)
+        onSticker = sticker.rect();
+    int black = 0, white = 0;
+    for (int y = onSticker.bottom() - onSticker.height() / 3; y <= onSticker.bottom(); ++y)
+        for (int x = onSticker.left(); x <= onSticker.right(); ++x) {
+            const QColor c = sticker.pixelColor(x, y);
+            black += near(c, Qt::black, 40);
+            white += near(c, Qt::white, 40);
+        }
+    // Two bold characters across a third of the picture, edged.
+    const int area = onSticker.width() * onSticker.height();
+    QVERIFY2(
+        black > area / 100 && white > area / 200,
+        qPrintable(QStringLiteral("%1 black, %2 white of %3").arg(black).arg(white).arg(area)));
+}
+
 void tst_StickerSearch::frameBounds_data()
 {
     QTest::addColumn<int>("frames");
@@ -375,7 +422,7 @@ void tst_StickerSearch::frameBounds()
     const Target *line = targetNamed(QStringLiteral("line-animated"));
     QVERIFY(line);
     const std::atomic<bool> cancelled = false;
-    const StickerSearch search(*line, aCaption, LongAnimation::SpeedUp);
+    const StickerSearch search(*line, { aCaption }, LongAnimation::SpeedUp);
     const codec::FrameStream picture = streamOf(movingDisc(frames, delayMs));
     const Sticker held = search.run(picture, cancelled);
     const Sticker repainted = search.run(picture, cancelled, {}, 0);

@@ -1,0 +1,100 @@
+#include "balloon/textcaption.h"
+
+#include "balloon/emojiruns.h"
+#include "platform/fonts.h"
+#include "platform/linebreaks.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextOption>
+#include <algorithm>
+
+namespace balloon {
+
+TextCaption::TextCaption(const QString &text, const QRect &shown)
+    : m_text(platform::normalizeLineBreaks(text))
+    , m_shown(shown)
+{
+    m_text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    // The largest size whose lines fit in a third of the picture's height; the height grows
+    // with the size, so halving finds it in a few layouts.
+    const int most = std::max(MinPixelSize, shown.height() / 3);
+    int low = MinPixelSize;
+    int high = most;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        layOut(middle);
+        if (m_size.height() <= shown.height() / 3.0)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    layOut(low);
+}
+
+void TextCaption::layOut(int pixelSize)
+{
+    m_pixelSize = pixelSize;
+    m_edge = std::max(2.0, pixelSize / 10.0);
+    QFont font(platform::boldFamily());
+    font.setWeight(QFont::Bold);
+    font.setPixelSize(pixelSize);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    m_layout.setText(m_text);
+    m_layout.setFont(font);
+    QList<QTextLayout::FormatRange> emoji;
+    for (const EmojiRun &run : emojiRuns(m_text)) {
+        QTextCharFormat format;
+        format.setFontFamilies({ platform::emojiFamily() });
+        emoji << QTextLayout::FormatRange { int(run.start), int(run.length), format };
+    }
+    m_layout.setFormats(emoji);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_layout.setTextOption(option);
+    const qreal width = std::max(1.0, m_shown.width() - 2 * m_edge);
+    m_layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    m_layout.endLayout();
+    m_size = QSizeF(width + 2 * m_edge, y + 2 * m_edge);
+    m_outline = QPainterPath();
+    for (const QGlyphRun &run : m_layout.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> at = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            m_outline.addPath(font.pathForGlyph(glyphs[i]).translated(at[i]));
+    }
+}
+
+QRectF TextCaption::rectAt(int middle) const
+{
+    const qreal top = std::clamp(
+        middle - m_size.height() / 2, qreal(m_shown.top()),
+        std::max(qreal(m_shown.top()), m_shown.top() + m_shown.height() - m_size.height()));
+    return QRectF(QPointF(m_shown.center().x() + 0.5 - m_size.width() / 2, top), m_size);
+}
+
+void TextCaption::draw(QPainter &painter, int middle, TextEdge edge) const
+{
+    const QColor letters = edge == TextEdge::White ? Qt::black : Qt::white;
+    const QColor rim = edge == TextEdge::White ? Qt::white : Qt::black;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(rectAt(middle).topLeft() + QPointF(m_edge, m_edge));
+    // The edge is a stroke twice its width, half of it under the letters drawn over it.
+    painter.strokePath(m_outline,
+                       QPen(rim, 2 * m_edge, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(letters);
+    m_layout.draw(&painter, QPointF());
+    painter.restore();
+}
+
+} // namespace balloon
