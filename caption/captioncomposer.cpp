@@ -223,8 +223,16 @@ void CaptionComposer::startCapture(const document::PictureDocument::Ticket &tick
     platform::CaptureScene scene;
     platform::CapturedArea shown;
     if (m_readScreen) {
-        scene = platform::sceneOf(picture, m_controls.balloon);
+        BalloonTip *balloon = m_controls.balloon;
+        scene = platform::sceneOf(picture, balloon);
         scene.wantsForeground = animated;
+        // The balloon lies where its caption says on the picture, wherever the window system
+        // has since moved the window under it.
+        const QList<balloon::Caption> captions = m_document->captionsAhead();
+        if (scene.overlay && !captions.isEmpty() && !captions.last().isText())
+            scene.overlayOffset
+                = (QPointF(captions.last().tip - (balloon->tipPosition() - balloon->pos())) * ratio)
+                      .toPoint();
     } else {
         shown = platform::renderAsShown(picture, m_controls.balloon);
     }

@@ -89,4 +89,37 @@ QByteArray PictureFormat::qtNameOf(const QByteArray &encoded)
     return format ? format->qtName : QByteArray();
 }
 
+bool PictureFormat::mayHaveTransparency(const QByteArray &encoded)
+{
+    const std::optional<PictureFormat> kind = sniff(encoded);
+    if (!kind)
+        return false;
+    switch (kind->format) {
+    case Format::Png: {
+        // Colour types 4 and 6 carry alpha; a tRNS chunk names transparent colours.
+        if (encoded.size() > 25 && (encoded[25] == 4 || encoded[25] == 6))
+            return true;
+        const qsizetype data = encoded.indexOf("IDAT");
+        const qsizetype transparent = encoded.indexOf("tRNS");
+        return transparent > 0 && (data < 0 || transparent < data);
+    }
+    case Format::Gif:
+        // A graphic control extension with its transparency flag set.
+        for (qsizetype at = encoded.indexOf("\x21\xF9\x04"); at >= 0 && at + 3 < encoded.size();
+             at = encoded.indexOf("\x21\xF9\x04", at + 1))
+            if (encoded[at + 3] & 1)
+                return true;
+        return false;
+    case Format::WebP:
+        // The extended header's alpha flag, or the lossless header's alpha hint.
+        if (encoded.mid(12, 4) == "VP8X")
+            return encoded.size() > 20 && (encoded[20] & 0x10);
+        if (encoded.mid(12, 4) == "VP8L")
+            return encoded.size() > 24 && (encoded[24] & 0x10);
+        return false;
+    default:
+        return false;
+    }
+}
+
 } // namespace codec

@@ -33,6 +33,10 @@ struct PictureFormat
     // the format spares it trying every plugin in turn, which costs the first picture shown
     // several milliseconds.
     static QByteArray qtNameOf(const QByteArray &encoded);
+    // Whether encoded bytes say, in their headers, that the picture may have clear pixels: a
+    // PNG with an alpha channel or a transparent colour, a GIF with a transparent index, a WebP
+    // with alpha. Reads no pixels.
+    static bool mayHaveTransparency(const QByteArray &encoded);
 };
 
 } // namespace codec

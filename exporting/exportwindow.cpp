@@ -9,6 +9,7 @@
 #include "platform/filedialog.h"
 #include "sticker/stickerfacts.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -39,6 +40,7 @@ ExportWindow::ExportWindow(document::PictureDocument *document, QWidget *parent)
     , m_facts(new QLabel(this))
     , m_longLabel(new QLabel(QStringLiteral("动画比这个聊天允许的长:"), this))
     , m_long(new QComboBox(this))
+    , m_whiteEdge(new QCheckBox(QStringLiteral("白边"), this))
     , m_progress(new QProgressBar(this))
     , m_cancel(button(QStringLiteral("取消"), "cancelButton", this))
     , m_copy(button(QStringLiteral("复制"), "copyButton", this))
@@ -65,6 +67,9 @@ ExportWindow::ExportWindow(document::PictureDocument *document, QWidget *parent)
     m_long->setObjectName(QStringLiteral("longChoice"));
     m_long->addItems({ QStringLiteral("加快播放"), QStringLiteral("只取开头") });
     m_progress->setObjectName(QStringLiteral("progress"));
+    m_whiteEdge->setObjectName(QStringLiteral("whiteEdgeBox"));
+    m_whiteEdge->setToolTip(
+        QStringLiteral("在贴纸的轮廓外描一圈白边,深色和浅色的聊天背景上都看得清"));
     auto *close = button(QStringLiteral("关闭"), "closeButton", this);
     auto *all = button(QStringLiteral("全部导出…"), "exportAllButton", this);
 
@@ -82,6 +87,7 @@ ExportWindow::ExportWindow(document::PictureDocument *document, QWidget *parent)
     auto *side = new QVBoxLayout;
     side->addWidget(m_preview, 1);
     side->addWidget(m_facts);
+    side->addWidget(m_whiteEdge);
     side->addLayout(longRow);
     side->addLayout(progressRow);
     auto *top = new QHBoxLayout;
@@ -96,7 +102,11 @@ ExportWindow::ExportWindow(document::PictureDocument *document, QWidget *parent)
     m_copy->setEnabled(false);
     m_save->setEnabled(false);
 
-    connect(m_targets, &QListWidget::currentRowChanged, this, &ExportWindow::restart);
+    connect(m_targets, &QListWidget::currentRowChanged, this, [this] {
+        adviseWhiteEdge();
+        restart();
+    });
+    connect(m_whiteEdge, &QCheckBox::toggled, this, &ExportWindow::restart);
     connect(m_long, &QComboBox::currentIndexChanged, this, &ExportWindow::restart);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         m_job->cancel();
@@ -129,6 +139,9 @@ ExportWindow::ExportWindow(document::PictureDocument *document, QWidget *parent)
                 if (pending)
                     m_job->cancel();
             });
+    connect(document, &document::PictureDocument::pictureChanged, this,
+            &ExportWindow::adviseWhiteEdge);
+    adviseWhiteEdge();
     connect(document, &document::PictureDocument::shownChanged, this, [this] {
         if (isVisible() && !m_document->isCaptionPending())
             restart();
@@ -160,9 +173,19 @@ sticker::LongAnimation ExportWindow::longAnimation() const
                                        : sticker::LongAnimation::KeepStart;
 }
 
-const sticker::Target &ExportWindow::target() const
+sticker::Target ExportWindow::target() const
 {
-    return sticker::targets()[std::max(0, m_targets->currentRow())];
+    sticker::Target target = sticker::targets()[std::max(0, m_targets->currentRow())];
+    target.whiteEdge = m_whiteEdge->isChecked();
+    return target;
+}
+
+void ExportWindow::adviseWhiteEdge()
+{
+    const QSignalBlocker quiet(m_whiteEdge);
+    m_whiteEdge->setChecked(
+        sticker::targets()[std::max(0, m_targets->currentRow())].whiteEdgeAdvised
+        && codec::PictureFormat::mayHaveTransparency(m_document->picture()));
 }
 
 void ExportWindow::restart()

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -56,7 +57,10 @@ private:
     void exportAll();
     void finished(const sticker::Sticker &made);
     void showFacts();
-    const sticker::Target &target() const;
+    // The chat's rules, with the white edge as the box says.
+    sticker::Target target() const;
+    // The white edge as the chat advises it for this picture.
+    void adviseWhiteEdge();
     sticker::LongAnimation longAnimation() const;
     QList<balloon::Caption> captions() const;
     // What the sticker's files are named after: the picture's file and the chat.
@@ -68,6 +72,7 @@ private:
     QLabel *m_facts;
     QLabel *m_longLabel;
     QComboBox *m_long;
+    QCheckBox *m_whiteEdge;
     QProgressBar *m_progress;
     QPushButton *m_cancel;
     QPushButton *m_copy;

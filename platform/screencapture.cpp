@@ -33,7 +33,8 @@ struct WindowsView
     QRegion foreground; // windows over the area, in area coordinates
 };
 
-// Lays the overlay's own pixels over the view through its shape; false if it cannot be read.
+// Lays the overlay's own pixels, as the server holds them, over the view through its shape;
+// false if they cannot be read.
 bool readOverlay(const XConnection &x, const CaptureScene &scene, WindowsView &view,
                  QPainter &painter)
 {
@@ -57,6 +58,12 @@ bool readOverlay(const XConnection &x, const CaptureScene &scene, WindowsView &v
     return true;
 }
 
+// Where the overlay lies in the area, in area coordinates.
+QRegion overlayIn(const CaptureScene &scene)
+{
+    return scene.overlayShape.translated(scene.overlayOffset) & QRect(QPoint(), scene.area.size());
+}
+
 std::optional<WindowsView> readWindows(const XConnection &x, const CaptureScene &scene,
                                        const QRegion &coveredOnRoot)
 {
@@ -72,21 +79,30 @@ std::optional<WindowsView> readWindows(const XConnection &x, const CaptureScene 
     view.onScreen = (QRect(*origin, scene.area.size()) & x.screenRect()).translated(-*origin);
     if (view.onScreen.isEmpty())
         return view;
-    const QImage own = x.read(scene.window, view.onScreen.translated(scene.area.topLeft()));
-    if (own.isNull())
-        return std::nullopt;
     QPainter painter(&view.image);
-    painter.drawImage(view.onScreen.topLeft(), own);
+    if (!scene.renderedStandsForWindow) {
+        const QImage own = x.read(scene.window, view.onScreen.translated(scene.area.topLeft()));
+        if (own.isNull())
+            return std::nullopt;
+        painter.drawImage(view.onScreen.topLeft(), own);
+    }
     // Other windows over the area show on the screen and in the capture, but not in the
     // window's own pixels.
     const QRegion covered = coveredOnRoot.translated(-*origin) & view.onScreen;
     view.compared = QRegion(view.onScreen) - covered;
     view.foreground = covered;
 
-    if (scene.overlay && !readOverlay(x, scene, view, painter)) {
+    if (scene.overlay && scene.overlayDrawn.isNull()) {
         // An overlay hidden since (a later capture has shown its picture) is not on screen.
-        if (x.isViewable(scene.overlay))
+        if (!readOverlay(x, scene, view, painter) && x.isViewable(scene.overlay))
             return std::nullopt;
+    } else if (scene.overlay) {
+        // The overlay is laid over from its drawing afterwards; the screen is not compared
+        // there, nor in the band where a compositing manager may shade around it.
+        const QRegion overlay = overlayIn(scene);
+        view.foreground += overlay;
+        view.compared -= QRegion(
+            overlay.boundingRect().adjusted(-ShadeMargin, -ShadeMargin, ShadeMargin, ShadeMargin));
     }
     return view;
 }
@@ -191,19 +207,16 @@ CapturedArea readScene(const XConnection &x, const CaptureScene &scene, int maxW
     }
 }
 
-// The overlay as drawn, where the window system has it (else where Qt has it), through its shape.
-void layOverlay(const XConnection &x, const CaptureScene &scene, CapturedArea &captured)
+// The overlay as drawn, through its shape, where the scene says it lies.
+void layOverlay(const CaptureScene &scene, CapturedArea &captured)
 {
     if (captured.image.isNull() || scene.overlayDrawn.isNull())
         return;
-    const std::optional<QPoint> at = x.translate(scene.overlay, scene.window, {});
-    const QPoint offset = at ? *at - scene.area.topLeft() : scene.overlayOffset;
-    const QRegion shape = scene.overlayShape.translated(offset) & captured.image.rect();
     QPainter painter(&captured.image);
-    painter.setClipRegion(shape);
-    painter.drawImage(offset, scene.overlayDrawn);
+    painter.setClipRegion(overlayIn(scene));
+    painter.drawImage(scene.overlayOffset, scene.overlayDrawn);
     if (scene.wantsForeground)
-        captured.foreground += shape;
+        captured.foreground += overlayIn(scene);
 }
 
 } // namespace
@@ -266,17 +279,30 @@ CaptureScene sceneOf(QWidget *area, QWidget *overlay)
             = (QPointF(overlay->mapToGlobal(QPoint()) - area->mapToGlobal(QPoint())) * ratio)
                   .toPoint();
     }
+    // The same for the program's life; asked once.
+    static const bool rootless = XConnection().isRootless();
     const QRect shown(area->mapToGlobal(QPoint()), area->size());
-    if (!area->screen()->virtualGeometry().contains(shown))
-        scene.rendered = renderAsShown(area, overlay).image;
+    scene.renderedStandsForWindow = rootless;
+    if (rootless || !area->screen()->virtualGeometry().contains(shown))
+        scene.rendered = renderAsShown(area, nullptr).image;
     return scene;
 }
 
 CapturedArea captureScene(const CaptureScene &scene, int maxWaitMs)
 {
     const XConnection x;
-    CapturedArea captured = readScene(x, scene, maxWaitMs);
-    layOverlay(x, scene, captured);
+    CaptureScene placed = scene;
+    // Where the server has the overlay is exact to the device pixel, unless the window has been
+    // moved under it since it was placed.
+    if (scene.overlay) {
+        if (const std::optional<QPoint> at = x.translate(scene.overlay, scene.window, {})) {
+            const QPoint offset = *at - scene.area.topLeft();
+            if ((offset - scene.overlayOffset).manhattanLength() <= 4)
+                placed.overlayOffset = offset;
+        }
+    }
+    CapturedArea captured = readScene(x, placed, maxWaitMs);
+    layOverlay(placed, captured);
     return captured;
 }
 

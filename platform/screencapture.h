@@ -18,11 +18,16 @@ struct CaptureScene
     // The area as the program draws it (see renderAsShown()), for the parts that lie off the
     // screen, which the screen cannot show; null when the whole area is on the screen.
     QImage rendered;
+    // Where the screen holds no image (rootless Xwayland) the window's own pixels are read
+    // back from a server that may not have taken the newest of them yet: the drawing stands
+    // for the window's pixels there.
+    bool renderedStandsForWindow = false;
     // Whether the capture must tell which of its pixels are windows over the area.
     bool wantsForeground = false;
     // The overlay as the program drew it, in device pixels, its shape within it, and where it
-    // lies in the area as Qt has it. A busy window system may not show, or let read, a pop-up
-    // it has just mapped: the capture lays these pixels over where the overlay lies.
+    // lies in the area (as Qt has it, unless the caller knows better). A busy window system may
+    // not yet show, or let read, a pop-up it has just mapped, and a Wayland compositor may move
+    // the window under it: the capture lays these pixels over the area there.
     QImage overlayDrawn;
     QRegion overlayShape;
     QPoint overlayOffset;

@@ -1,6 +1,7 @@
 #include "sticker/stickerpainter.h"
 
 #include "composite/framelayout.h"
+#include "sticker/whiteedge.h"
 
 #include <QPainter>
 
@@ -55,6 +56,8 @@ QImage StickerPainter::paint(const QImage &frame, double scale) const
         m_captions.draw(painter);
     }
     painter.end();
+    if (m_target.whiteEdge)
+        canvas = withWhiteEdge(canvas, Target::whiteEdgeWidth(canvas.size()));
     return canvas.convertToFormat(QImage::Format_RGBA8888);
 }
 

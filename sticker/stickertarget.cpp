@@ -15,16 +15,66 @@ const QList<Target> &targets()
     static const QList<Target> table {
         // name, file tag, command, animated, still, still only, canvas, side, bytes,
         // still bytes, longest ms, most fps, shortest frame ms[, within, even sides, fewest
-        // frames, most frames, most plays]
+        // frames, most frames, most plays, white edge advised]
         { QStringLiteral("微信 / QQ"), QStringLiteral("微信"), QStringLiteral("wechat"), F::Gif,
           F::Png, false, C::Own, 640, 500'000, 500'000, 0, 0, 20 },
-        { QStringLiteral("Telegram 贴纸"), QStringLiteral("Telegram"), QStringLiteral("telegram"),
-          F::WebP, F::WebP, true, C::OneSide, 512, 512'000, 512'000, 0, 0, 0 },
-        { QStringLiteral("Telegram 视频贴纸"), QStringLiteral("Telegram视频"),
-          QStringLiteral("telegram-video"), F::WebM, F::WebM, false, C::OneSide, 512, 256'000,
-          256'000, 3000, 30, 0 },
-        { QStringLiteral("WhatsApp"), QStringLiteral("WhatsApp"), QStringLiteral("whatsapp"),
-          F::WebP, F::WebP, false, C::Square, 512, 500'000, 100'000, 10000, 0, 8 },
+        { QStringLiteral("Telegram 贴纸"),
+          QStringLiteral("Telegram"),
+          QStringLiteral("telegram"),
+          F::WebP,
+          F::WebP,
+          true,
+          C::OneSide,
+          512,
+          512'000,
+          512'000,
+          0,
+          0,
+          0,
+          {},
+          false,
+          0,
+          0,
+          0,
+          true },
+        { QStringLiteral("Telegram 视频贴纸"),
+          QStringLiteral("Telegram视频"),
+          QStringLiteral("telegram-video"),
+          F::WebM,
+          F::WebM,
+          false,
+          C::OneSide,
+          512,
+          256'000,
+          256'000,
+          3000,
+          30,
+          0,
+          {},
+          false,
+          0,
+          0,
+          0,
+          true },
+        { QStringLiteral("WhatsApp"),
+          QStringLiteral("WhatsApp"),
+          QStringLiteral("whatsapp"),
+          F::WebP,
+          F::WebP,
+          false,
+          C::Square,
+          512,
+          500'000,
+          100'000,
+          10000,
+          0,
+          8,
+          {},
+          false,
+          0,
+          0,
+          0,
+          true },
         { QStringLiteral("Discord"), QStringLiteral("Discord"), QStringLiteral("discord"), F::Apng,
           F::Png, false, C::Square, 320, 512'000, 512'000, 5000, 0, 0 },
         { QStringLiteral("Signal"), QStringLiteral("Signal"), QStringLiteral("signal"), F::Apng,
@@ -110,9 +160,26 @@ QSize Target::canvasFor(QSize picture, double scale) const
 QRect Target::pictureRectFor(QSize picture, double scale) const
 {
     const QSize size = sizeOn(*this, fullSize(*this, picture) * scale);
-    if (canvas != Canvas::Square)
-        return QRect(QPoint(0, 0), size);
-    return QRect(QPoint((side - size.width()) / 2, (side - size.height()) / 2), size);
+    const QRect rect = canvas != Canvas::Square
+        ? QRect(QPoint(0, 0), size)
+        : QRect(QPoint((side - size.width()) / 2, (side - size.height()) / 2), size);
+    if (!whiteEdge)
+        return rect;
+    const QSize onCanvas = canvasFor(picture, scale);
+    const int edge = whiteEdgeWidth(onCanvas);
+    const QRect room = QRect(QPoint(), onCanvas).adjusted(edge, edge, -edge, -edge);
+    if (room.isEmpty() || room.contains(rect))
+        return rect;
+    const QSize shrunk
+        = rect.size().scaled(room.size().boundedTo(rect.size()), Qt::KeepAspectRatio);
+    QRect within(QPoint(), shrunk.expandedTo(QSize(1, 1)));
+    within.moveCenter(rect.center());
+    return within;
+}
+
+int Target::whiteEdgeWidth(QSize canvas)
+{
+    return std::max(1, int(std::lround(0.03 * std::max(canvas.width(), canvas.height()))));
 }
 
 int Target::loopCountFor(int totalMs) const

@@ -39,6 +39,12 @@ struct Target
     int minFrames = 0; // an animation with fewer plays its frames over again until it has these
     int maxFrames = 0; // 0: no limit
     int maxPlays = 0; // 0: plays forever; else as often as fits in maxMs, 1 to this many times
+    // The chat advises a white edge around a transparent sticker's shape, so that it reads on
+    // dark and light chats alike.
+    bool whiteEdgeAdvised = false;
+    // The user's choice for this sticker: a white edge around the shape of every frame, the
+    // picture shrunk to make room on the canvas.
+    bool whiteEdge = false;
 
     Format formatFor(bool animated) const
     {
@@ -49,9 +55,11 @@ struct Target
         return animated && !stillOnly ? maxBytes : maxStillBytes;
     }
     // The canvas for a picture of this size, and where the picture lies on it, at a share of
-    // the full size.
+    // the full size (shrunk within the white edge's width of the canvas's sides when it has one).
     QSize canvasFor(QSize picture, double scale = 1.0) const;
     QRect pictureRectFor(QSize picture, double scale = 1.0) const;
+    // The white edge's width on a canvas of that size: 3 % of its longer side.
+    static int whiteEdgeWidth(QSize canvas);
     // How often an animation of this length plays, as a loop count (-1 forever, else the plays
     // after the first).
     int loopCountFor(int totalMs) const;

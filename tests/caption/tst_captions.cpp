@@ -1,20 +1,18 @@
 #include "caption/balloontip.h"
 #include "caption/captioncomposer.h"
-#include "codec/animationreader.h"
 #include "codec/fidelity.h"
-#include "codec/gifencoder.h"
 #include "composite/framelayout.h"
 #include "pictures/picturebox.h"
 #include "pictures/picturemenu.h"
 #include "support/balloonpoints.h"
 #include "support/editorfixture.h"
 #include "support/files.h"
+#include "support/lettering.h"
 #include "support/pictures.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,91 +21,6 @@
 using balloon::CaptionStyle;
 using balloon::TextEdge;
 using pictures::PictureBox;
-
-namespace {
-
-// A picture in mid tones only, so that black and white pixels can only be a caption's.
-QImage midTones(QSize size, int seed)
-{
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y,
-                           qRgb(70 + (x * 110 / size.width() + seed * 30) % 110,
-                                80 + y * 100 / size.height(), 150 - (x + y + seed * 17) % 60));
-    QPainter(&image).fillRect(
-        QRect(QPoint(seed * 23 % (size.width() - 40), size.height() / 3), QSize(40, 40)),
-        QColor(170, 60, 60));
-    return image;
-}
-
-QByteArray gifOf(const QList<QImage> &frames, const QList<int> &delaysMs, int loopCount)
-{
-    codec::GifEncoder encoder(frames.first().size(), loopCount);
-    for (const QImage &frame : frames)
-        encoder.addToPalette(frame);
-    for (qsizetype i = 0; i < frames.size(); ++i)
-        encoder.write(frames[i], delaysMs[i]);
-    return encoder.finish();
-}
-
-QList<QImage> framesOf(const QByteArray &bytes, QList<int> *delaysMs = nullptr,
-                       int *loopCount = nullptr)
-{
-    QList<QImage> frames;
-    codec::AnimationReader reader(bytes);
-    if (loopCount)
-        *loopCount = reader.loopCount();
-    int delay = 0;
-    for (QImage frame = reader.next(&delay); !frame.isNull(); frame = reader.next(&delay)) {
-        frames << frame.convertToFormat(QImage::Format_RGB32);
-        if (delaysMs)
-            *delaysMs << delay;
-    }
-    return frames;
-}
-
-bool isBlack(QRgb c)
-{
-    return qRed(c) < 50 && qGreen(c) < 50 && qBlue(c) < 50;
-}
-bool isWhite(QRgb c)
-{
-    return qRed(c) > 205 && qGreen(c) > 205 && qBlue(c) > 205;
-}
-
-// Text as the composite holds it in an area: its letters' pixels, and how many of them have no
-// pixel of the edge's colour near them.
-struct Lettering
-{
-    int letters = 0;
-    int bare = 0;
-    QRect bounds;
-};
-
-Lettering letteringIn(const QImage &image, const QRect &area, TextEdge edge, int reach)
-{
-    const auto isLetter = edge == TextEdge::White ? isBlack : isWhite;
-    const auto isEdge = edge == TextEdge::White ? isWhite : isBlack;
-    Lettering found;
-    const QRect within = area & image.rect();
-    for (int y = within.top(); y <= within.bottom(); ++y)
-        for (int x = within.left(); x <= within.right(); ++x) {
-            if (!isLetter(image.pixel(x, y)))
-                continue;
-            ++found.letters;
-            found.bounds |= QRect(x, y, 1, 1);
-            bool edged = false;
-            for (int dy = -reach; dy <= reach && !edged; ++dy)
-                for (int dx = -reach; dx <= reach && !edged; ++dx)
-                    edged = image.rect().contains(x + dx, y + dy)
-                        && isEdge(image.pixel(x + dx, y + dy));
-            found.bare += !edged;
-        }
-    return found;
-}
-
-} // namespace
 
 // Captions kept as the document's values: text across the picture, several at once, moved and
 // removed, each a step of undo, and all of them in the composite on every frame.
@@ -290,7 +203,7 @@ void tst_Captions::balloonAndTextOnEveryFrame()
     QVERIFY(waitForComposite([&] {
         QWidget *cover = m_editor->control("图片框2");
         const QPoint at(168, 170);
-        Desktop::movePointer(m_editor->composer(), Desktop::screenPoint(cover, at));
+        Desktop::movePointer(m_editor->composer(), cover, at);
         QTest::mousePress(cover, Qt::LeftButton, Qt::ShiftModifier, at);
     }));
     QCOMPARE(m_editor->document().captions().size(), 2);
@@ -357,7 +270,7 @@ void tst_Captions::draggedAndRemoved()
         }
         // Shift and a press add the text beside the balloon.
         const QPoint at(onBox.center().x(), onBox.bottom() - 20);
-        Desktop::movePointer(m_editor->composer(), Desktop::screenPoint(cover, at));
+        Desktop::movePointer(m_editor->composer(), cover, at);
         QTest::mousePress(cover, Qt::LeftButton, Qt::ShiftModifier, at);
     }));
     QCOMPARE(m_editor->document().captions().size(), animated ? 2 : 1);
@@ -401,7 +314,7 @@ void tst_Captions::draggedAndRemoved()
         m_editor->pressOnPicture(from);
         for (int step = 1; step <= 5; ++step) {
             const QPoint at = from + (to - from) * step / 5;
-            Desktop::movePointer(m_editor->composer(), Desktop::screenPoint(picture, at));
+            Desktop::movePointer(m_editor->composer(), picture, at);
             QMouseEvent move(QEvent::MouseMove, at, picture->mapToGlobal(at), Qt::NoButton,
                              Qt::LeftButton, {});
             QApplication::sendEvent(picture, &move);

@@ -192,7 +192,6 @@ void tst_Capture::balloonKeptInsidePicture()
     auto *composer = m_editor->composer();
     auto *picture = m_editor->control<PictureBox>("图片框1");
     auto *balloon = m_editor->control<BalloonTip>("气球提示框1");
-    const QRect pictureOnScreen(Desktop::screenPoint(picture, QPoint()), picture->size());
     QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     for (const balloon::PlacementButton &button : balloon::placementButtons) {
         QTest::mouseClick(m_editor->control<QPushButton>(button.name), Qt::LeftButton);
@@ -202,10 +201,12 @@ void tst_Capture::balloonKeptInsidePicture()
                                   .arg(QString::fromUtf8(button.caption))
                                   .arg(at.x())
                                   .arg(at.y());
-        QCOMPARE(balloon->tipPosition(), pictureOnScreen.topLeft() + at);
+        // On the picture, as the caption has it: a Wayland compositor may move the window.
+        const QPoint tip = m_editor->document().captions().last().tip;
+        QCOMPARE(tip, at);
         const BalloonShape outline = balloon->shape();
         const QRegion outside
-            = outline.region().translated(balloon->tipPosition() - outline.tip()) - pictureOnScreen;
+            = outline.region().translated(tip - outline.tip()) - QRect(QPoint(), picture->size());
         QVERIFY2(outside.isEmpty(),
                  qPrintable(where + QStringLiteral(": balloon off the picture")));
         QString why;
@@ -250,7 +251,7 @@ void tst_Capture::twoQuickCaptions()
     QSignalSpy shown(&m_editor->document(), &document::PictureDocument::compositeShown);
     auto *cover = m_editor->control<PictureBox>("图片框2");
     // The pointer is in place first, so nothing waits between the two captions.
-    Desktop::movePointer(composer, Desktop::screenPoint(cover, { 200, 120 }));
+    Desktop::movePointer(composer, cover, { 200, 120 });
     m_editor->control<QPlainTextEdit>("编辑框3")->setPlainText(QStringLiteral("前一个"));
     QTest::mouseClick(m_editor->control<QPushButton>("按钮1"), Qt::LeftButton);
     m_editor->control<QPlainTextEdit>("编辑框3")->setPlainText(QStringLiteral("后一个"));
@@ -291,7 +292,8 @@ void tst_Capture::screenAndRenderingAgree()
             composer->setScreenReader({});
         pressOnPicture({ 250, 150 });
         QTRY_COMPARE(shown.size(), readsScreen ? 1 : 2);
-        captures[readsScreen] = QImage::fromData(m_editor->document().probe().composite.value(), "JPG");
+        captures[readsScreen]
+            = QImage::fromData(m_editor->document().probe().composite.value(), "JPG");
     }
     QCOMPARE(captures[0].size(), captures[1].size());
     qint64 difference = 0;
@@ -375,7 +377,8 @@ void tst_Capture::captionWithoutX()
     QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 10000);
     QTest::mousePress(m_editor->control("图片框2"), Qt::LeftButton, {}, QPoint(100, 100));
     QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 10000);
-    const QImage composite = QImage::fromData(m_editor->document().probe().composite.value(), "JPG");
+    const QImage composite
+        = QImage::fromData(m_editor->document().probe().composite.value(), "JPG");
     QCOMPARE(composite.size(), (QSizeF(336, 200) * ratio()).toSize());
     QVERIFY(m_editor->control("图片框2")->isVisible());
 }

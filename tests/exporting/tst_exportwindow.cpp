@@ -8,11 +8,13 @@
 #include "platform/filedialog.h"
 #include "platform/fileio.h"
 #include "platform/workerthreads.h"
+#include "support/colours.h"
 #include "support/editorfixture.h"
 #include "support/files.h"
 #include "support/pictures.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -81,6 +83,7 @@ private slots:
     void matchesTheScreen();
     void copyDragAndSave();
     void newTargetStopsSearch();
+    void whiteEdge();
     void exportAll();
     void exportAllCancelled();
 
@@ -201,6 +204,48 @@ void tst_ExportWindow::newTargetStopsSearch()
     std::unique_ptr<QMimeData> offers(window->offers());
     QVERIFY(offers);
     QCOMPARE(QImage::fromData(offers->data(QStringLiteral("image/png"))).size(), QSize(320, 320));
+}
+
+// 白边 is on for the chats that advise it when the picture has clear pixels, and the sticker has
+// a white edge while it is on.
+void tst_ExportWindow::whiteEdge()
+{
+    exporting::ExportWindow *window = m_editor->openExport(0);
+    QVERIFY(window);
+    auto *box = window->findChild<QCheckBox *>(QStringLiteral("whiteEdgeBox"));
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("白边"));
+    auto *list = window->findChild<QListWidget *>(QStringLiteral("targetList"));
+    list->setCurrentRow(3); // WhatsApp
+    QVERIFY2(!box->isChecked(), "a photograph has no clear pixels");
+
+    QImage cutOut(400, 300, QImage::Format_ARGB32);
+    cutOut.fill(Qt::transparent);
+    QPainter(&cutOut).fillRect(QRect(100, 50, 200, 200), QColor(200, 30, 30));
+    const QString path = m_folder.filePath(QStringLiteral("剪影.png"));
+    QVERIFY(writeBytes(path, encoded(cutOut, "png")));
+    QSignalSpy changed(&m_editor->document(), &document::PictureDocument::pictureChanged);
+    m_editor->window().open(path);
+    QVERIFY(changed.wait(10000));
+    QVERIFY(box->isChecked());
+    list->setCurrentRow(0); // 微信 / QQ
+    QVERIFY(!box->isChecked());
+    list->setCurrentRow(3);
+    QVERIFY(box->isChecked());
+
+    const auto whitePixels = [window] {
+        const QImage made = QImage::fromData(readySticker(window, "image/webp"));
+        int white = 0;
+        for (int y = 0; y < made.height(); ++y)
+            for (int x = 0; x < made.width(); ++x)
+                white += near(made.pixelColor(x, y), Qt::white, 20)
+                    && made.pixelColor(x, y).alpha() > 200;
+        return white;
+    };
+    // A 15-pixel ring around a square of about 340.
+    QVERIFY2(whitePixels() > 4 * 340 * 10, "a white edge");
+    box->setChecked(false);
+    QCOMPARE(whitePixels(), 0);
 }
 
 // 全部导出 writes every chat's sticker into the folder chosen, each under its chat's limit, and

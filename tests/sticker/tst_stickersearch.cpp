@@ -117,6 +117,8 @@ private slots:
     void resampledOnce();
     void severalCaptions_data();
     void severalCaptions();
+    void whiteEdge_data();
+    void whiteEdge();
     void frameBounds_data();
     void frameBounds();
 };
@@ -400,6 +402,64 @@ void tst_StickerSearch::severalCaptions()
     QVERIFY2(
         black > area / 100 && white > area / 200,
         qPrintable(QStringLiteral("%1 black, %2 white of %3").arg(black).arg(white).arg(area)));
+}
+
+void tst_StickerSearch::whiteEdge_data()
+{
+    QTest::addColumn<QString>("chat");
+    QTest::newRow("WhatsApp, WebP") << QStringLiteral("whatsapp");
+    QTest::newRow("Telegram's video sticker, WebM") << QStringLiteral("telegram-video");
+}
+
+// With the white edge, every frame of a transparent animation has a white ring all round its
+// shape, 3 % of the side wide, and stays clear outside it, within the chat's limit.
+void tst_StickerSearch::whiteEdge()
+{
+    QFETCH(QString, chat);
+    Target target = *targetNamed(chat);
+    QVERIFY(target.whiteEdgeAdvised);
+    target.whiteEdge = true;
+    const std::atomic<bool> cancelled = false;
+    const Sticker made = StickerSearch(target, {}, LongAnimation::SpeedUp)
+                             .run(streamOf(movingDisc(6, 100)), cancelled);
+    QVERIFY(made.ok);
+    QVERIFY(made.bytes.size() <= target.maxBytes);
+    const DecodedSticker read = DecodedSticker::of(made.bytes, made.format);
+    QCOMPARE(read.images.size(), 6);
+    const int edge = Target::whiteEdgeWidth(read.images.first().size());
+    QVERIFY(edge >= 10);
+    for (qsizetype i = 0; i < read.images.size(); ++i) {
+        const QImage &frame = read.images[i];
+        const auto opaque = [&frame](int x, int y) {
+            return frame.rect().contains(x, y) && qAlpha(frame.pixel(x, y)) >= 128;
+        };
+        int rim = 0, whiteRim = 0, ring = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb c = frame.pixel(x, y);
+                if (!opaque(x, y))
+                    continue;
+                const bool white = qRed(c) > 215 && qGreen(c) > 215 && qBlue(c) > 215;
+                ring += white;
+                // The shape's outer pixels are all the edge's.
+                if (!opaque(x - 1, y) || !opaque(x + 1, y) || !opaque(x, y - 1)
+                    || !opaque(x, y + 1)) {
+                    ++rim;
+                    whiteRim += white;
+                }
+            }
+        const QString where = QStringLiteral("frame %1: %2 of %3 rim pixels white, %4 in all")
+                                  .arg(i)
+                                  .arg(whiteRim)
+                                  .arg(rim)
+                                  .arg(ring);
+        QVERIFY2(rim > 0 && whiteRim >= rim * 95 / 100, qPrintable(where));
+        // As wide as asked all along the rim: the ring's area is about its length times that.
+        QVERIFY2(ring >= rim * edge / 2, qPrintable(where));
+        // Clear outside it: the corners, and the picture's own background.
+        for (const QPoint corner : { QPoint(2, 2), QPoint(frame.width() - 3, frame.height() - 3) })
+            QCOMPARE(qAlpha(frame.pixel(corner)), 0);
+    }
 }
 
 void tst_StickerSearch::frameBounds_data()

@@ -61,4 +61,16 @@ public:
         QCursor::setPos(global);
         QTRY_COMPARE_WITH_TIMEOUT(QCursor::pos(), global, 5000);
     }
+
+    // Puts the pointer on a point of a widget. On rootless Xwayland the composer is told where
+    // that point is on the screen when it asks, as a real pointer over the window would be: the
+    // compositor may move the window meanwhile.
+    static void movePointer(caption::CaptionComposer *composer, const QWidget *widget, QPoint at)
+    {
+        if (isRootlessXwayland()) {
+            composer->setPointerReader([widget, at] { return screenPoint(widget, at); });
+            return;
+        }
+        movePointer(composer, screenPoint(widget, at));
+    }
 };

@@ -60,7 +60,7 @@ public:
     void pressOnPicture(QPoint at) const
     {
         QWidget *cover = control("图片框2");
-        Desktop::movePointer(composer(), Desktop::screenPoint(cover, at));
+        Desktop::movePointer(composer(), cover, at);
         QTest::mousePress(cover, Qt::LeftButton, {}, at);
     }
 
