@@ -126,7 +126,7 @@ public:
     double caption(int i)
     {
         const QPoint at = pressPoints[i % 4];
-        Desktop::movePointer(m_composer, Desktop::screenPoint(m_cover, at));
+        Desktop::movePointer(m_composer, m_cover, at);
         QEventLoop loop;
         qint64 end = 0;
         QTimer::singleShot(120000, &loop, &QEventLoop::quit);
@@ -148,6 +148,7 @@ public:
     }
 
     QByteArray composite() const { return m_cover->picture(); }
+    void setStyle(balloon::CaptionStyle style) { m_composer->setStyle(style); }
     bool plays() const { return m_cover->isAnimated(); }
 
     // The frames the last composite was made from.
@@ -229,7 +230,8 @@ void printAnimationTables(int runs, const QString &filter)
     std::printf("| source | frames | press to playing, median ms | goal ms | editor bytes | "
                 "editor PSNR dB | editor encode ms | FFmpeg bytes | FFmpeg PSNR dB | FFmpeg ms | "
                 "gifsicle bytes | gifsicle PSNR dB | gifsicle ms | a peer smaller and as "
-                "faithful |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "faithful | 底部文字 press to playing, median ms |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     int index = 0;
     for (const Source &source : sources) {
         if (!source.name.contains(filter))
@@ -298,8 +300,14 @@ void printAnimationTables(int runs, const QString &filter)
             beaten << QStringLiteral("FFmpeg");
         if (gifsicleGif.size() < ours.size() && gs.psnr >= f.psnr)
             beaten << QStringLiteral("gifsicle");
+        // The same presses with a text across the picture's bottom in place of the balloon.
+        QList<double> textMs;
+        editor.setStyle(balloon::CaptionStyle::BottomText);
+        for (int i = 0; i < n; ++i)
+            textMs << editor.caption(i);
+        editor.setStyle(balloon::CaptionStyle::Balloon);
         std::printf("| %s | %lld | %.0f | %.0f | %lld | %.1f (%.1f) | %.0f | %lld | %.1f (%.1f) | "
-                    "%.0f | %lld | %.1f (%.1f) | %.0f | %s |\n",
+                    "%.0f | %lld | %.1f (%.1f) | %.0f | %s | %.0f |\n",
                     qPrintable(source.name), static_cast<long long>(composed.size()),
                     percentile(animatedMs, 0.5),
                     percentile(stillMs, 0.5) + std::min(ffmpegMs, perFrameMs + gifsicleMs),
@@ -307,7 +315,8 @@ void printAnimationTables(int runs, const QString &filter)
                     static_cast<long long>(ffmpegGif.size()), ff.psnr, ff.minPsnr, ffmpegMs,
                     static_cast<long long>(gifsicleGif.size()), gs.psnr, gs.minPsnr,
                     perFrameMs + gifsicleMs,
-                    beaten.isEmpty() ? "none" : qPrintable(beaten.join(QStringLiteral(", "))));
+                    beaten.isEmpty() ? "none" : qPrintable(beaten.join(QStringLiteral(", "))),
+                    percentile(textMs, 0.5));
         std::fflush(stdout);
     }
 }

@@ -55,10 +55,11 @@ public:
         m_composer = m_window.findChild<caption::CaptionComposer *>();
     }
 
-    double caption(int i)
+    // A press that replaces the newest caption; with Shift, one that adds another.
+    double caption(int i, Qt::KeyboardModifiers modifiers = {})
     {
         const QPoint at = pressPoints[i % 4];
-        Desktop::movePointer(m_composer, Desktop::screenPoint(m_cover, at));
+        Desktop::movePointer(m_composer, m_cover, at);
         return timed([&](auto done) {
             QObject::connect(&m_editor.document(), &document::PictureDocument::compositeShown,
                              m_cover, [this, done] {
@@ -66,9 +67,13 @@ public:
                                                      nullptr);
                                  new platform::PaintWait({ m_cover }, 1000, done, m_cover);
                              });
-            QTest::mousePress(m_cover, Qt::LeftButton, {}, at);
+            QTest::mousePress(m_cover, Qt::LeftButton, modifiers, at);
         });
     }
+
+    // The captions that follow take this style; the bottom text is a text across the picture's
+    // lower third.
+    void setStyle(balloon::CaptionStyle style) { m_composer->setStyle(style); }
 
     const QWidget &window() const { return m_window; }
     qsizetype compositeBytes()
@@ -175,6 +180,15 @@ private:
     QLabel m_popup;
 };
 
+QList<Row> latencyRows(const QString &what, const QList<double> &editorMs,
+                       const QList<double> &floorMs)
+{
+    return { Row { what + QStringLiteral(", median"), percentile(editorMs, 0.5),
+                   percentile(floorMs, 0.5), QStringLiteral("ms") },
+             Row { what + QStringLiteral(", 95th percentile"), percentile(editorMs, 0.95),
+                   percentile(floorMs, 0.95), QStringLiteral("ms") } };
+}
+
 double residentMiB()
 {
     long pages = 0, resident = 0;
@@ -215,13 +229,34 @@ QList<Row> captionLatencyRows(int runs, bool withLoad)
             floorMs << floor.caption(i);
         }
         const QString when = loaded ? QStringLiteral("all cores busy") : QStringLiteral("idle");
-        rows << Row { QStringLiteral("add-caption, press to composite on screen, %1, median")
-                          .arg(when),
-                      percentile(editorMs, 0.5), percentile(floorMs, 0.5), QStringLiteral("ms") }
-             << Row { QStringLiteral(
-                          "add-caption, press to composite on screen, %1, 95th percentile")
-                          .arg(when),
-                      percentile(editorMs, 0.95), percentile(floorMs, 0.95), QStringLiteral("ms") };
+        rows << latencyRows(
+            QStringLiteral("add-caption, press to composite on screen, %1").arg(when), editorMs,
+            floorMs);
+    }
+    // Idle: a bottom text in place of the balloon, and a balloon over a bottom text and an
+    // earlier balloon, each beside the same floor.
+    for (const bool several : { false, true }) {
+        EditorScene styled;
+        if (!Desktop::waitUntilPlaced(&styled.window()))
+            std::fprintf(stderr, "a window did not settle
+");
+        if (several) {
+                styled.setStyle(balloon::CaptionStyle::BottomText);
+                styled.caption(0);
+                styled.setStyle(balloon::CaptionStyle::Balloon);
+                styled.caption(1, Qt::ShiftModifier);
+                styled.caption(2, Qt::ShiftModifier);
+        } else {
+                styled.setStyle(balloon::CaptionStyle::BottomText);
+        }
+        QList<double> editorMs, floorMs;
+        for (int i = 0; i < runs; ++i) {
+                editorMs << styled.caption(i);
+                floorMs << floor.caption(i);
+        }
+        rows << latencyRows(several ? QStringLiteral("a balloon over two captions kept, idle")
+                                    : QStringLiteral("底部文字, press to composite on screen, idle"),
+                            editorMs, floorMs);
     }
     return rows;
 }

@@ -31,6 +31,7 @@ struct WindowsView
     QRect onScreen; // the part of the area on the screen, in area coordinates
     QRegion compared; // where the screen must match the image, in area coordinates
     QRegion foreground; // windows over the area, in area coordinates
+    QRegion covered; // other programs' windows over the area, which only the screen shows
 };
 
 // Lays the overlay's own pixels, as the server holds them, over the view through its shape;
@@ -70,7 +71,7 @@ std::optional<WindowsView> readWindows(const XConnection &x, const CaptureScene 
     const std::optional<QPoint> origin = x.translate(scene.window, x.root(), scene.area.topLeft());
     if (!origin)
         return std::nullopt;
-    WindowsView view { QImage(scene.area.size(), QImage::Format_RGB32), *origin, {}, {}, {} };
+    WindowsView view { QImage(scene.area.size(), QImage::Format_RGB32), *origin, {}, {}, {}, {} };
     if (scene.rendered.isNull())
         view.image.fill(Qt::black);
     else
@@ -91,6 +92,7 @@ std::optional<WindowsView> readWindows(const XConnection &x, const CaptureScene 
     const QRegion covered = coveredOnRoot.translated(-*origin) & view.onScreen;
     view.compared = QRegion(view.onScreen) - covered;
     view.foreground = covered;
+    view.covered = covered;
 
     if (scene.overlay && scene.overlayDrawn.isNull()) {
         // An overlay hidden since (a later capture has shown its picture) is not on screen.
@@ -200,9 +202,16 @@ CapturedArea readScene(const XConnection &x, const CaptureScene &scene, int maxW
         if (sameColours(shown, view->image, view->compared))
             return { shown, view->foreground };
         // A compositing manager that has not caught up by now is far behind the windows it
-        // shows; what they hold is what the screen will show.
-        if (deadline.hasExpired())
-            return { view->image, view->foreground };
+        // shows; what they hold is what the screen will show, and other programs' windows over
+        // the area are as the screen shows them last.
+        if (deadline.hasExpired()) {
+            QImage held = view->image;
+            QPainter painter(&held);
+            painter.setClipRegion(view->covered);
+            painter.drawImage(0, 0, shown);
+            painter.end();
+            return { held, view->foreground };
+        }
         QThread::msleep(ReadAgainMs);
     }
 }

@@ -103,10 +103,10 @@ bool tst_Capture::compositeShowsBalloonAt(QPoint tip, TailPlacement placement, Q
         return false;
     }
     // The whole body is there, far from the pointer too: each corner of it on the picture.
-    auto *picture = m_editor->control<PictureBox>("图片框1");
+    // Where the balloon lay on the picture, from its tip: a Wayland compositor may have moved
+    // the window since.
     auto *balloonTip = m_editor->control<BalloonTip>("气球提示框1");
-    const QRect balloon(balloonTip->pos() - Desktop::screenPoint(picture, QPoint()),
-                        balloonTip->size());
+    const QRect balloon(tip - balloonTip->shape().tip(), balloonTip->size());
     const QRect body
         = balloonTip->shape().bodyRect().translated(balloon.topLeft()).adjusted(6, 6, -6, -6);
     for (QPoint corner :

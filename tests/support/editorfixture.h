@@ -23,8 +23,16 @@ public:
 
     [[nodiscard]] bool waitForExposed()
     {
-        return QTest::qWaitForWindowExposed(&m_editor.window())
-            && Desktop::waitUntilPlaced(&m_editor.window());
+        if (!QTest::qWaitForWindowExposed(&m_editor.window()))
+            return false;
+        // A Wayland compositor's window manager may move the window again once it is active:
+        // it is made active before it is left to settle, as a user's first press would.
+        if (Desktop::isRootlessXwayland()) {
+            m_editor.window().activateWindow();
+            if (!QTest::qWaitForWindowActive(&m_editor.window()))
+                return false;
+        }
+        return Desktop::waitUntilPlaced(&m_editor.window());
     }
 
     void exit() { m_editor.close(); }
