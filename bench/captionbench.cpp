@@ -238,24 +238,24 @@ QList<Row> captionLatencyRows(int runs, bool withLoad)
     for (const bool several : { false, true }) {
         EditorScene styled;
         if (!Desktop::waitUntilPlaced(&styled.window()))
-            std::fprintf(stderr, "a window did not settle
-");
+            std::fprintf(stderr, "a window did not settle\n");
         if (several) {
-                styled.setStyle(balloon::CaptionStyle::BottomText);
-                styled.caption(0);
-                styled.setStyle(balloon::CaptionStyle::Balloon);
-                styled.caption(1, Qt::ShiftModifier);
-                styled.caption(2, Qt::ShiftModifier);
+            styled.setStyle(balloon::CaptionStyle::BottomText);
+            styled.caption(0);
+            styled.setStyle(balloon::CaptionStyle::Balloon);
+            styled.caption(1, Qt::ShiftModifier);
+            styled.caption(2, Qt::ShiftModifier);
         } else {
-                styled.setStyle(balloon::CaptionStyle::BottomText);
+            styled.setStyle(balloon::CaptionStyle::BottomText);
         }
         QList<double> editorMs, floorMs;
         for (int i = 0; i < runs; ++i) {
-                editorMs << styled.caption(i);
-                floorMs << floor.caption(i);
+            editorMs << styled.caption(i);
+            floorMs << floor.caption(i);
         }
-        rows << latencyRows(several ? QStringLiteral("a balloon over two captions kept, idle")
-                                    : QStringLiteral("底部文字, press to composite on screen, idle"),
+        rows << latencyRows(several
+                                ? QStringLiteral("a balloon over two captions kept, idle")
+                                : QStringLiteral("底部文字, press to composite on screen, idle"),
                             editorMs, floorMs);
     }
     return rows;
