@@ -31,6 +31,7 @@ TextCaption::TextCaption(const QString &text, const QRect &shown)
             high = middle - 1;
     }
     layOut(low);
+    outline();
 }
 
 void TextCaption::layOut(int pixelSize)
@@ -63,6 +64,10 @@ void TextCaption::layOut(int pixelSize)
     }
     m_layout.endLayout();
     m_size = QSizeF(width + 2 * m_edge, y + 2 * m_edge);
+}
+
+void TextCaption::outline()
+{
     m_outline = QPainterPath();
     for (const QGlyphRun &run : m_layout.glyphRuns()) {
         const QRawFont font = run.rawFont();

@@ -31,6 +31,8 @@ public:
 
 private:
     void layOut(int pixelSize);
+    // The letters' outlines, for the edge, of the lines as laid out.
+    void outline();
 
     QString m_text;
     QRect m_shown;

@@ -60,14 +60,17 @@ public:
     {
         const QPoint at = pressPoints[i % 4];
         Desktop::movePointer(m_composer, m_cover, at);
+        // Only this press's own connection goes: the window's views listen to the document too.
+        auto connection = std::make_shared<QMetaObject::Connection>();
         return timed([&](auto done) {
-            QObject::connect(&m_editor.document(), &document::PictureDocument::compositeShown,
-                             m_cover, [this, done] {
-                                 QObject::disconnect(&m_editor.document(), nullptr, m_cover,
-                                                     nullptr);
-                                 new platform::PaintWait({ m_cover }, 1000, done, m_cover);
-                             });
-            QTest::mousePress(m_cover, Qt::LeftButton, modifiers, at);
+            *connection
+                = QObject::connect(&m_editor.document(), &document::PictureDocument::compositeShown,
+                                   m_cover, [this, done, connection] {
+                                       QObject::disconnect(*connection);
+                                       new platform::PaintWait({ m_cover }, 1000, done, m_cover);
+                                   });
+            // A click: a press on an earlier caption waits for the release (it may drag).
+            QTest::mouseClick(m_cover, Qt::LeftButton, modifiers, at);
         });
     }
 

@@ -128,10 +128,23 @@ void CaptionComposer::addCaption(Origin origin, bool another, QPoint point)
     compose(captions, true);
 }
 
+const balloon::CaptionLayer &CaptionComposer::hitLayer() const
+{
+    const QList<balloon::Caption> captions = m_document->captionsAhead();
+    const QRect shown = m_controls.picture->shownRect();
+    if (captions != m_hitLayer.captions() || shown != m_hitLayer.shown())
+        m_hitLayer = balloon::CaptionLayer(captions, shown);
+    return m_hitLayer;
+}
+
 int CaptionComposer::captionAt(QPoint at) const
 {
-    const pictures::PictureBox *picture = m_controls.picture;
-    return balloon::CaptionLayer(m_document->captionsAhead(), picture->shownRect()).captionAt(at);
+    return hitLayer().captionAt(at);
+}
+
+QPoint CaptionComposer::drawnTip(int index) const
+{
+    return hitLayer().drawnTip(index);
 }
 
 void CaptionComposer::showCaptions(const QList<balloon::Caption> &captions)

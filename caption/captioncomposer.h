@@ -70,6 +70,8 @@ public:
     QList<balloon::Caption> captions() const { return m_document->captionsAhead(); }
     // The caption on the picture at a point of the picture box, or -1.
     int captionAt(QPoint at) const;
+    // Where a caption's tip is as drawn on the picture box (a text's middle kept on the picture).
+    QPoint drawnTip(int index) const;
     // The picture box shows these captions, all drawn by the box (while one is dragged).
     void showCaptions(const QList<balloon::Caption> &captions);
     // Each is a step of undo: the composite is made again of the captions given, without the
@@ -112,6 +114,9 @@ private:
     balloon::CaptionStyle m_style = balloon::CaptionStyle::Balloon;
     balloon::TextEdge m_edge = balloon::TextEdge::White;
     int m_touched = -1;
+    // The captions laid out for finding them under a press, kept while they stay the same.
+    const balloon::CaptionLayer &hitLayer() const;
+    mutable balloon::CaptionLayer m_hitLayer;
 };
 
 } // namespace caption

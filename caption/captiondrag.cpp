@@ -1,6 +1,5 @@
 #include "caption/captiondrag.h"
 
-#include "balloon/captionlayer.h"
 #include "caption/captioncomposer.h"
 #include "pictures/picturebox.h"
 
@@ -37,7 +36,7 @@ bool CaptionDrag::eventFilter(QObject *, QEvent *event)
             return false;
         m_from = m_composer->captions();
         m_start = at;
-        m_tip = balloon::CaptionLayer(m_from, m_picture->shownRect()).drawnTip(m_index);
+        m_tip = m_composer->drawnTip(m_index);
         m_held = m_index != m_from.size() - 1;
         return m_held;
     }

@@ -29,7 +29,8 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
     codec::GifEncoder encoder(captured.image.size(), probe.loopCount(), captured.foreground);
     QList<QImage> held;
     QList<int> delaysMs;
-    balloon::CaptionLayer captions;
+    QImage captions; // drawn for the first frame, laid over every frame
+    bool captionsDrawn = false;
     qint64 heldBytes = 0;
     qint64 decodedPixels = 0;
     bool holding = true;
@@ -43,9 +44,12 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
             decodedPixels += qint64(frame.width()) * frame.height();
             if (decodedPixels > codec::AnimationReader::MaxTotalPixels)
                 return Outcome::TooBig;
-            if (captions.isEmpty() && !m_box.captions.isEmpty())
-                captions
-                    = balloon::CaptionLayer(m_box.captions, m_box.layout.shownRect(frame.size()));
+            if (!captionsDrawn) {
+                captionsDrawn = true;
+                captions = m_box.layout.drawnCaptions(
+                    balloon::CaptionLayer(m_box.captions, m_box.layout.shownRect(frame.size())),
+                    m_box.offset);
+            }
             QImage image = m_box.composed(frame, captured, captions);
             encoder.addToPalette(image);
             delaysMs << delayMs;
@@ -77,11 +81,11 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
 }
 
 QImage AnimatedComposite::Box::composed(const QImage &frame, const platform::CapturedArea &captured,
-                                        const balloon::CaptionLayer &layer) const
+                                        const QImage &captionsDrawn) const
 {
     if (frame.isNull())
         return {};
-    QImage image = layout.painted(frame, background, offset, layer);
+    QImage image = layout.painted(frame, background, offset, captionsDrawn);
     if (image.size() != captured.image.size())
         image = image.copy(QRect(QPoint(), captured.image.size()));
     if (!captured.foreground.isEmpty()) {

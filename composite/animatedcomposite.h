@@ -24,10 +24,10 @@ public:
         QList<balloon::Caption> captions; // the captions the box draws over every frame
 
         // A frame as the composite holds it before it is encoded: painted as the box paints
-        // it, the captions laid out for it over it, and what the capture found over the box
-        // over all.
+        // it, the captions as drawn once for all frames (FrameLayout::drawnCaptions()) over it,
+        // and what the capture found over the box over all.
         QImage composed(const QImage &frame, const platform::CapturedArea &captured,
-                        const balloon::CaptionLayer &layer = {}) const;
+                        const QImage &captionsDrawn = {}) const;
     };
 
     // Composed frames held between the two passes over them, at most.

@@ -43,7 +43,7 @@ QImage FrameLayout::prepared(const QImage &frame) const
 }
 
 QImage FrameLayout::painted(const QImage &frame, const QColor &background, QPointF offset,
-                            const balloon::CaptionLayer &captions) const
+                            const QImage &over) const
 {
     QImage image((QSizeF(m_box) * m_screenRatio).toSize(), QImage::Format_RGB32);
     image.fill(background);
@@ -55,6 +55,23 @@ QImage FrameLayout::painted(const QImage &frame, const QColor &background, QPoin
     const QImage shown = prepared(frame);
     if (!shown.isNull())
         painter.drawImage(shownRect(frame.size()).topLeft(), shown);
+    if (!over.isNull()) {
+        painter.resetTransform();
+        painter.drawImage(0, 0, over);
+    }
+    return image;
+}
+
+QImage FrameLayout::drawnCaptions(const balloon::CaptionLayer &captions, QPointF offset) const
+{
+    if (captions.isEmpty())
+        return {};
+    QImage image((QSizeF(m_box) * m_screenRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(offset);
+    painter.scale(m_screenRatio, m_screenRatio);
+    painter.setClipRect(QRect(QPoint(), m_box));
     captions.draw(painter);
     return image;
 }

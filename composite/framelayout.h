@@ -28,11 +28,14 @@ public:
     // pixels, or as it is; its device pixel ratio set.
     QImage prepared(const QImage &frame) const;
 
-    // The whole box as it paints the frame and the captions over it, in device pixels. offset is
-    // where the box's origin falls within the first device pixel (non-zero at fractional scale
-    // factors).
+    // The whole box as it paints the frame, in device pixels, with an image of the whole box laid
+    // over it (the captions). offset is where the box's origin falls within the first device
+    // pixel (non-zero at fractional scale factors).
     QImage painted(const QImage &frame, const QColor &background, QPointF offset,
-                   const balloon::CaptionLayer &captions = {}) const;
+                   const QImage &over = {}) const;
+    // The captions as the box draws them, on a clear image of the whole box in device pixels:
+    // drawn once, laid over every frame.
+    QImage drawnCaptions(const balloon::CaptionLayer &captions, QPointF offset) const;
 
 private:
     QSize m_box;

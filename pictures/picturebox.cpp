@@ -99,8 +99,22 @@ void PictureBox::setCaptions(const QList<balloon::Caption> &captions)
 {
     if (captions == m_captions.captions() && m_captions.shown() == m_shownRect)
         return;
-    m_captions = balloon::CaptionLayer(captions, m_shownRect);
+    layOutCaptions(captions);
     update();
+}
+
+void PictureBox::layOutCaptions(const QList<balloon::Caption> &captions)
+{
+    m_captions = balloon::CaptionLayer(captions, m_shownRect);
+    m_captionsDrawn = QPixmap();
+    if (m_captions.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    m_captionsDrawn = QPixmap((QSizeF(size()) * ratio).toSize());
+    m_captionsDrawn.setDevicePixelRatio(ratio);
+    m_captionsDrawn.fill(Qt::transparent);
+    QPainter painter(&m_captionsDrawn);
+    m_captions.draw(painter);
 }
 
 void PictureBox::showPrepared(const QImage &prepared, const QRect &shownRect, bool animated)
@@ -109,7 +123,7 @@ void PictureBox::showPrepared(const QImage &prepared, const QRect &shownRect, bo
     m_shownRect = shownRect;
     // Text captions span the picture where it shows.
     if (!m_captions.isEmpty() && m_captions.shown() != shownRect)
-        m_captions = balloon::CaptionLayer(m_captions.captions(), shownRect);
+        layOutCaptions(m_captions.captions());
     m_animated = animated;
     update();
     if (!m_showsPicture) {
@@ -124,7 +138,8 @@ void PictureBox::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), palette().window());
     if (!m_pixmap.isNull())
         painter.drawPixmap(m_shownRect.topLeft(), m_pixmap);
-    m_captions.draw(painter);
+    if (!m_captionsDrawn.isNull())
+        painter.drawPixmap(0, 0, m_captionsDrawn);
 }
 
 // A box shown for the first time is told its size again: the frame prepared for it stays.

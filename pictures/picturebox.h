@@ -65,6 +65,7 @@ private:
     void prepare();
     void showFrame(const QImage &frame);
     void showPrepared(const QImage &prepared, const QRect &shownRect, bool animated);
+    void layOutCaptions(const QList<balloon::Caption> &captions);
 
     QByteArray m_encoded;
     qreal m_ratio = 1.0;
@@ -72,6 +73,7 @@ private:
     QPixmap m_pixmap; // the frame as the box shows it
     QRect m_shownRect;
     balloon::CaptionLayer m_captions;
+    QPixmap m_captionsDrawn; // drawn once, shown at every paint
     bool m_animated = false;
     bool m_showsPicture = false;
     // The box's size and pixel ratio when the frame was prepared.
