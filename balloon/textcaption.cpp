@@ -83,7 +83,8 @@ QRectF TextCaption::rectAt(int middle) const
     const qreal top = std::clamp(
         middle - m_size.height() / 2, qreal(m_shown.top()),
         std::max(qreal(m_shown.top()), m_shown.top() + m_shown.height() - m_size.height()));
-    return QRectF(QPointF(m_shown.center().x() + 0.5 - m_size.width() / 2, top), m_size);
+    // As wide as the picture: its left edge is the picture's.
+    return QRectF(QPointF(m_shown.left(), top), m_size);
 }
 
 void TextCaption::draw(QPainter &painter, int middle, TextEdge edge) const

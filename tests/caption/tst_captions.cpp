@@ -41,7 +41,7 @@ private:
     void import(const QByteArray &bytes, const char *name);
     void chooseStyle(CaptionStyle style, TextEdge edge);
     [[nodiscard]] bool waitForComposite(const std::function<void()> &action);
-    // The picture box's rectangle in the composite's pixels, and the composite's pixel ratio.
+    // Where the picture shows in the box, in the composite's pixels.
     QRect shownInComposite() const;
 
     QTemporaryDir m_folder;
