@@ -19,12 +19,35 @@ CaptionLayer::CaptionLayer(CaptionLayer &&) noexcept = default;
 CaptionLayer &CaptionLayer::operator=(CaptionLayer &&) noexcept = default;
 CaptionLayer::~CaptionLayer() = default;
 
-CaptionLayer::CaptionLayer(const QList<Caption> &captions, const QRect &shown)
+namespace {
+
+// Whether two captions are laid out alike: a balloon's drawing does not depend on where it
+// points, a text's on where it lies.
+bool laidOutAlike(const Caption &a, const QRect &aShown, const Caption &b, const QRect &bShown)
+{
+    if (a.text != b.text || a.isText() != b.isText())
+        return false;
+    return a.isText() ? aShown == bShown : a.placement == b.placement;
+}
+
+} // namespace
+
+CaptionLayer::CaptionLayer(const QList<Caption> &captions, const QRect &shown,
+                           const CaptionLayer *earlier)
     : m_captions(captions)
     , m_shown(shown)
 {
     for (const Caption &caption : captions) {
-        auto drawn = std::make_unique<Drawn>();
+        std::shared_ptr<const Drawn> reused;
+        for (qsizetype i = 0; earlier && !reused && i < earlier->m_captions.size(); ++i) {
+            if (laidOutAlike(caption, shown, earlier->m_captions[i], earlier->m_shown))
+                reused = earlier->m_drawn[size_t(i)];
+        }
+        if (reused) {
+            m_drawn.push_back(std::move(reused));
+            continue;
+        }
+        auto drawn = std::make_shared<Drawn>();
         if (caption.isText()) {
             drawn->text = std::make_unique<TextCaption>(caption.text, shown);
         } else {

@@ -22,8 +22,10 @@ class CaptionLayer
 {
 public:
     CaptionLayer();
-    // shown: where the picture shows in the box, which text captions span.
-    CaptionLayer(const QList<Caption> &captions, const QRect &shown);
+    // shown: where the picture shows in the box, which text captions span. Captions that an
+    // earlier layer of the same thread laid out alike are taken from it, not laid out again.
+    CaptionLayer(const QList<Caption> &captions, const QRect &shown,
+                 const CaptionLayer *earlier = nullptr);
     CaptionLayer(CaptionLayer &&) noexcept;
     CaptionLayer &operator=(CaptionLayer &&) noexcept;
     ~CaptionLayer();
@@ -44,7 +46,7 @@ private:
 
     QList<Caption> m_captions;
     QRect m_shown;
-    std::vector<std::unique_ptr<Drawn>> m_drawn;
+    std::vector<std::shared_ptr<const Drawn>> m_drawn;
 };
 
 } // namespace balloon

@@ -1,6 +1,7 @@
 #include "balloon/textcaption.h"
 
 #include "balloon/emojiruns.h"
+#include "balloon/shapeedge.h"
 #include "platform/fonts.h"
 #include "platform/linebreaks.h"
 
@@ -9,6 +10,7 @@
 #include <QRawFont>
 #include <QTextOption>
 #include <algorithm>
+#include <cmath>
 
 namespace balloon {
 
@@ -95,9 +97,25 @@ void TextCaption::draw(QPainter &painter, int middle, TextEdge edge) const
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.translate(rectAt(middle).topLeft() + QPointF(m_edge, m_edge));
-    // The edge is a stroke twice its width, half of it under the letters drawn over it.
-    painter.strokePath(m_outline,
-                       QPen(rim, 2 * m_edge, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // The edge is grown from the letters' shape in the device's own pixels, so that it is sharp
+    // at any scale; stroking their outlines costs many times more for the same edge.
+    const QTransform toDevice = painter.deviceTransform();
+    const QRect onDevice = toDevice.mapRect(QRectF(QPointF(-m_edge, -m_edge), m_size))
+                               .toAlignedRect()
+                               .adjusted(-1, -1, 1, 1);
+    if (!onDevice.isEmpty()) {
+        QImage shape(onDevice.size(), QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        QPainter shapePainter(&shape);
+        shapePainter.setRenderHint(QPainter::Antialiasing);
+        shapePainter.setTransform(toDevice
+                                  * QTransform::fromTranslate(-onDevice.left(), -onDevice.top()));
+        shapePainter.fillPath(m_outline, Qt::black);
+        shapePainter.end();
+        const qreal scale = std::sqrt(std::abs(toDevice.determinant()));
+        painter.drawImage(toDevice.inverted().mapRect(QRectF(onDevice)),
+                          edgeAround(shape, m_edge * scale, rim));
+    }
     painter.setPen(letters);
     m_layout.draw(&painter, QPointF());
     painter.restore();

@@ -133,7 +133,7 @@ const balloon::CaptionLayer &CaptionComposer::hitLayer() const
     const QList<balloon::Caption> captions = m_document->captionsAhead();
     const QRect shown = m_controls.picture->shownRect();
     if (captions != m_hitLayer.captions() || shown != m_hitLayer.shown())
-        m_hitLayer = balloon::CaptionLayer(captions, shown);
+        m_hitLayer = balloon::CaptionLayer(captions, shown, &m_hitLayer);
     return m_hitLayer;
 }
 

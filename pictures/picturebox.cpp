@@ -99,13 +99,27 @@ void PictureBox::setCaptions(const QList<balloon::Caption> &captions)
 {
     if (captions == m_captions.captions() && m_captions.shown() == m_shownRect)
         return;
-    layOutCaptions(captions);
+    if (!captions.isEmpty() && captions == m_earlierCaptions.captions()
+        && m_earlierCaptions.shown() == m_shownRect
+        && m_earlierDrawn.size() == (QSizeF(size()) * devicePixelRatioF()).toSize()
+        && m_earlierDrawn.devicePixelRatio() == devicePixelRatioF()) {
+        std::swap(m_captions, m_earlierCaptions);
+        std::swap(m_captionsDrawn, m_earlierDrawn);
+    } else {
+        layOutCaptions(captions);
+    }
     update();
 }
 
 void PictureBox::layOutCaptions(const QList<balloon::Caption> &captions)
 {
-    m_captions = balloon::CaptionLayer(captions, m_shownRect);
+    const balloon::CaptionLayer &earlier = m_captions.isEmpty() ? m_earlierCaptions : m_captions;
+    balloon::CaptionLayer laidOut(captions, m_shownRect, &earlier);
+    if (!m_captions.isEmpty()) {
+        m_earlierCaptions = std::move(m_captions);
+        m_earlierDrawn = m_captionsDrawn;
+    }
+    m_captions = std::move(laidOut);
     m_captionsDrawn = QPixmap();
     if (m_captions.isEmpty())
         return;

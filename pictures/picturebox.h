@@ -74,6 +74,10 @@ private:
     QRect m_shownRect;
     balloon::CaptionLayer m_captions;
     QPixmap m_captionsDrawn; // drawn once, shown at every paint
+    // The captions drawn before, with their drawing: a newer caption in place of the newest
+    // one shows the same captions under it again.
+    balloon::CaptionLayer m_earlierCaptions;
+    QPixmap m_earlierDrawn;
     bool m_animated = false;
     bool m_showsPicture = false;
     // The box's size and pixel ratio when the frame was prepared.
