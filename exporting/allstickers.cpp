@@ -68,7 +68,7 @@ void AllStickers::startNext()
     ++m_running;
     emit chatStarted(row);
     const int number = m_newest.number();
-    const sticker::Target target = sticker::targets()[row];
+    const sticker::Target target = sticker::targets()[row].advisedFor(m_picture);
     m_workers->startReturning([this, number, row, target, picture = m_picture,
                                captions = m_captions, longAnimation = m_longAnimation,
                                cancelled = m_cancelled]() -> std::function<void()> {

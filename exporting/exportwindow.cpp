@@ -183,9 +183,9 @@ sticker::Target ExportWindow::target() const
 void ExportWindow::adviseWhiteEdge()
 {
     const QSignalBlocker quiet(m_whiteEdge);
-    m_whiteEdge->setChecked(
-        sticker::targets()[std::max(0, m_targets->currentRow())].whiteEdgeAdvised
-        && codec::PictureFormat::mayHaveTransparency(m_document->picture()));
+    m_whiteEdge->setChecked(sticker::targets()[std::max(0, m_targets->currentRow())]
+                                .advisedFor(m_document->picture())
+                                .whiteEdge);
 }
 
 void ExportWindow::restart()

@@ -150,9 +150,9 @@ int ExportCommand::run() const
                                    &error)) {
                 const codec::FrameStream frames = codec::AnimationReader::stream(bytes, &cancelled);
                 const sticker::Sticker made
-                    = sticker::StickerSearch(*job.target, captionOn(*this, frames.size),
-                                             sticker::LongAnimation::SpeedUp,
-                                             sticker::StickerSearch::Preview::None)
+                    = sticker::StickerSearch(
+                          job.target->advisedFor(bytes), captionOn(*this, frames.size),
+                          sticker::LongAnimation::SpeedUp, sticker::StickerSearch::Preview::None)
                           .run(frames, cancelled);
                 const QString facts = sticker::factsOf(made, sticker::LongAnimation::SpeedUp);
                 if (made.ok) {

@@ -1,5 +1,7 @@
 #include "sticker/stickertarget.h"
 
+#include "codec/pictureformat.h"
+
 #include <QRect>
 #include <algorithm>
 #include <cmath>
@@ -175,6 +177,13 @@ QRect Target::pictureRectFor(QSize picture, double scale) const
     QRect within(QPoint(), shrunk.expandedTo(QSize(1, 1)));
     within.moveCenter(rect.center());
     return within;
+}
+
+Target Target::advisedFor(const QByteArray &picture) const
+{
+    Target advised = *this;
+    advised.whiteEdge = whiteEdgeAdvised && codec::PictureFormat::mayHaveTransparency(picture);
+    return advised;
 }
 
 int Target::whiteEdgeWidth(QSize canvas)

@@ -58,6 +58,9 @@ struct Target
     // the full size (shrunk within the white edge's width of the canvas's sides when it has one).
     QSize canvasFor(QSize picture, double scale = 1.0) const;
     QRect pictureRectFor(QSize picture, double scale = 1.0) const;
+    // This chat's sticker as made by default for a picture of these bytes: with the white edge
+    // where the chat advises it and the picture's header says it may have clear pixels.
+    Target advisedFor(const QByteArray &picture) const;
     // The white edge's width on a canvas of that size: 3 % of its longer side.
     static int whiteEdgeWidth(QSize canvas);
     // How often an animation of this length plays, as a loop count (-1 forever, else the plays

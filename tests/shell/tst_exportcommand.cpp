@@ -100,6 +100,25 @@ void tst_ExportCommand::folderOfPictures()
             QVERIFY2(!sticker.images.isEmpty(), qPrintable(file));
             QCOMPARE(sticker.images.size() > 1, animated);
             QVERIFY2(done.out.contains(QDir::toNativeSeparators(file)), qPrintable(done.out));
+            // The chat advises a white edge, and the sticker picture has clear pixels: it has
+            // one, as the export window makes it by default.
+            if (target.whiteEdgeAdvised && picture.endsWith(QStringLiteral(".png"))) {
+                const QImage frame = sticker.images.first();
+                const int middle = frame.height() / 2;
+                int left = 0;
+                const auto green = [&](int x) {
+                    const QRgb c = frame.pixel(x, middle);
+                    return qGreen(c) > 120 && qRed(c) < 100;
+                };
+                while (left < frame.width() && !green(left))
+                    ++left;
+                const int edge = sticker::Target::whiteEdgeWidth(frame.size());
+                QVERIFY2(left > 2 * edge && left < frame.width() / 2, qPrintable(file));
+                const QRgb ring = frame.pixel(left - edge / 2, middle);
+                QVERIFY2(qAlpha(ring) > 240 && qRed(ring) > 215 && qBlue(ring) > 215,
+                         qPrintable(file));
+                QCOMPARE(qAlpha(frame.pixel(left - 2 * edge, middle)), 0);
+            }
         }
     }
 }
