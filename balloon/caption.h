@@ -13,6 +13,27 @@ enum class CaptionStyle { Balloon, BottomText, TopText };
 // A text caption's colours: black letters with a white edge, or white with a black edge.
 enum class TextEdge { White, Black };
 
+// The styles and colourings by the names the picture's menu gives them.
+struct NamedStyle
+{
+    const char *caption;
+    CaptionStyle style;
+};
+inline constexpr NamedStyle styleNames[] = {
+    { "气球", CaptionStyle::Balloon },
+    { "底部文字", CaptionStyle::BottomText },
+    { "顶部文字", CaptionStyle::TopText },
+};
+struct NamedEdge
+{
+    const char *caption;
+    TextEdge edge;
+};
+inline constexpr NamedEdge edgeNames[] = {
+    { "黑字白边", TextEdge::White },
+    { "白字黑边", TextEdge::Black },
+};
+
 // A caption as the user made it: what it says, how it shows, where, in the picture box's pixels,
 // and the box's size then (the picture shows fitted in it). A balloon's tip is where its pointer
 // points; a text's is the middle of its lines (kept on the picture when drawn).

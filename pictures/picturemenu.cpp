@@ -1,5 +1,7 @@
 #include "pictures/picturemenu.h"
 
+#include "balloon/caption.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -33,11 +35,15 @@ PictureMenu::PictureMenu(QWidget *window)
     , addAnother(add(QStringLiteral("再添加一条信息"), {}))
     , removeCaption(
           add(QStringLiteral("删除这条信息"), QKeySequence::keyBindings(QKeySequence::Delete)))
-    , balloonStyle(addChoice(QStringLiteral("气球"), new QActionGroup(this)))
-    , bottomText(addChoice(QStringLiteral("底部文字"), balloonStyle->actionGroup()))
-    , topText(addChoice(QStringLiteral("顶部文字"), balloonStyle->actionGroup()))
-    , whiteEdge(addChoice(QStringLiteral("黑字白边"), new QActionGroup(this)))
-    , blackEdge(addChoice(QStringLiteral("白字黑边"), whiteEdge->actionGroup()))
+    , balloonStyle(
+          addChoice(QString::fromUtf8(balloon::styleNames[0].caption), new QActionGroup(this)))
+    , bottomText(
+          addChoice(QString::fromUtf8(balloon::styleNames[1].caption), balloonStyle->actionGroup()))
+    , topText(
+          addChoice(QString::fromUtf8(balloon::styleNames[2].caption), balloonStyle->actionGroup()))
+    , whiteEdge(addChoice(QString::fromUtf8(balloon::edgeNames[0].caption), new QActionGroup(this)))
+    , blackEdge(
+          addChoice(QString::fromUtf8(balloon::edgeNames[1].caption), whiteEdge->actionGroup()))
 {
     balloonStyle->setChecked(true);
     whiteEdge->setChecked(true);

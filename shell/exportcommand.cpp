@@ -34,7 +34,8 @@ void print(std::FILE *stream, const QString &line)
 }
 
 // The caption as the main window shows it on this picture: the picture fitted in the box, the
-// balloon's tip where the command puts it, turned where it would leave the picture.
+// balloon's tip where the command puts it, turned where it would leave the picture; or the text
+// across the picture.
 QList<balloon::Caption> captionOn(const ExportCommand &command, QSize picture)
 {
     if (command.caption.isEmpty())
@@ -46,6 +47,15 @@ QList<balloon::Caption> captionOn(const ExportCommand &command, QSize picture)
     const QPoint tip = shown.topLeft()
         + QPoint(int(std::lround(at.x() * double(shown.width()) / picture.width())),
                  int(std::lround(at.y() * double(shown.height()) / picture.height())));
+    if (command.style != balloon::CaptionStyle::Balloon) {
+        const bool top = command.style == balloon::CaptionStyle::TopText;
+        const QPoint middle(shown.center().x(),
+                            command.at ? tip.y()
+                                : top  ? shown.top()
+                                       : shown.bottom());
+        return { balloon::Caption { command.caption, 0, middle, box, command.style,
+                                    command.edge } };
+    }
     balloon::BalloonPainter painter;
     painter.setText(command.caption);
     const balloon::TailPlacement placement

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "balloon/caption.h"
 #include "balloon/tailplacement.h"
 #include "sticker/stickertarget.h"
 
@@ -20,6 +21,10 @@ struct ExportCommand
     QString caption; // empty: none
     std::optional<QPoint> at; // the balloon's tip, in the picture's own pixels
     balloon::TailPlacement placement = balloon::DefaultPlacement;
+    // A text across the picture instead of the balloon: at the end the style names, its middle
+    // at the height of --at when given.
+    balloon::CaptionStyle style = balloon::CaptionStyle::Balloon;
+    balloon::TextEdge edge = balloon::TextEdge::White;
     QString outputFolder;
     QStringList files;
 

@@ -24,13 +24,34 @@ struct CommandLine
 };
 
 // The export's options, checked; an error message in error if they are wrong.
-std::optional<ExportCommand> exportCommandOf(const QCommandLineParser &parser,
-                                             const QCommandLineOption &chats,
-                                             const QCommandLineOption &caption,
-                                             const QCommandLineOption &at,
-                                             const QCommandLineOption &placement,
-                                             const QCommandLineOption &output, QString *error)
+// The options of the export, by what they set.
+struct ExportOptions
 {
+    QCommandLineOption chats, caption, at, placement, style, edge, output;
+};
+
+// The entry of a table of names that the option names, or null.
+template<typename Table> auto named(const Table &table, const QString &name) -> decltype(&table[0])
+{
+    for (const auto &entry : table)
+        if (QString::fromUtf8(entry.caption) == name)
+            return &entry;
+    return nullptr;
+}
+
+// The choices of a table of names, for a message.
+template<typename Table> QString choicesOf(const Table &table)
+{
+    QStringList names;
+    for (const auto &entry : table)
+        names << QString::fromUtf8(entry.caption);
+    return names.join(QStringLiteral("、"));
+}
+
+std::optional<ExportCommand> exportCommandOf(const QCommandLineParser &parser,
+                                             const ExportOptions &options, QString *error)
+{
+    const auto &[chats, caption, at, placement, style, edge, output] = options;
     ExportCommand command;
     for (const QString &name : parser.value(chats).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const sticker::Target *target = sticker::targetNamed(name.trimmed());
@@ -57,19 +78,31 @@ std::optional<ExportCommand> exportCommandOf(const QCommandLineParser &parser,
         command.at = QPoint(x, y);
     }
     if (parser.isSet(placement)) {
-        const QString name = parser.value(placement);
-        const auto found = std::find_if(std::begin(balloon::placementButtons),
-                                        std::end(balloon::placementButtons),
-                                        [&name](const balloon::PlacementButton &button) {
-                                            return QString::fromUtf8(button.caption) == name;
-                                        });
-        if (found == std::end(balloon::placementButtons)) {
-            *error = QStringLiteral(
-                         "不认识的气球位置:%1(可用:上左、下左、上右、左上、下右、左下、右上、右下)")
-                         .arg(name);
+        const auto *found = named(balloon::placementButtons, parser.value(placement));
+        if (!found) {
+            *error = QStringLiteral("不认识的气球位置:%1(可用:%2)")
+                         .arg(parser.value(placement), choicesOf(balloon::placementButtons));
             return std::nullopt;
         }
         command.placement = found->placement;
+    }
+    if (parser.isSet(style)) {
+        const auto *found = named(balloon::styleNames, parser.value(style));
+        if (!found) {
+            *error = QStringLiteral("不认识的文字样式:%1(可用:%2)")
+                         .arg(parser.value(style), choicesOf(balloon::styleNames));
+            return std::nullopt;
+        }
+        command.style = found->style;
+    }
+    if (parser.isSet(edge)) {
+        const auto *found = named(balloon::edgeNames, parser.value(edge));
+        if (!found) {
+            *error = QStringLiteral("不认识的文字颜色:%1(可用:%2)")
+                         .arg(parser.value(edge), choicesOf(balloon::edgeNames));
+            return std::nullopt;
+        }
+        command.edge = found->edge;
     }
     if (!parser.isSet(output)) {
         *error = QStringLiteral("--export 要用 --output 给出保存表情的文件夹");
@@ -109,10 +142,17 @@ CommandLine readCommandLine(int argc, char **argv)
         QStringLiteral(
             "气球尖端的位置,同窗口的按钮:上左、下左、上右、左上、下右(默认)、左下、右上、右下"),
         QStringLiteral("PLACE"));
+    const QCommandLineOption style(
+        QStringLiteral("style"),
+        QStringLiteral("文字样式:气球(默认)、底部文字、顶部文字(粗体文字横在图片底部或顶部)"),
+        QStringLiteral("STYLE"));
+    const QCommandLineOption edge(QStringLiteral("edge"),
+                                  QStringLiteral("底部、顶部文字的颜色:黑字白边(默认)、白字黑边"),
+                                  QStringLiteral("COLOURS"));
     const QCommandLineOption output(QStringLiteral("output"),
                                     QStringLiteral("保存表情的文件夹(<图片>-<聊天>.<后缀>)"),
                                     QStringLiteral("DIR"));
-    parser.addOptions({ help, version, chats, caption, at, placement, output });
+    parser.addOptions({ help, version, chats, caption, at, placement, style, edge, output });
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("打开这张图片;用 --export 时可以给多张"),
                                  QStringLiteral("[FILE…]"));
@@ -128,7 +168,8 @@ CommandLine readCommandLine(int argc, char **argv)
     const bool parsed = parser.parse(arguments);
     if (parsed && parser.isSet(chats) && !parser.isSet(help) && !parser.isSet(version)) {
         QString error;
-        line.exporting = exportCommandOf(parser, chats, caption, at, placement, output, &error);
+        line.exporting = exportCommandOf(
+            parser, { chats, caption, at, placement, style, edge, output }, &error);
         if (!line.exporting) {
             std::fprintf(stderr, "%s\n", error.toUtf8().constData());
             line.exitCode = 1;

@@ -17,6 +17,7 @@ class tst_ExportCommand : public QObject
 private slots:
     void init();
     void folderOfPictures();
+    void textAcrossPicture();
     void badInput_data();
     void badInput();
     void helpListsChats();
@@ -123,6 +124,33 @@ void tst_ExportCommand::folderOfPictures()
     }
 }
 
+// --style and --edge: the caption's text across the bottom of the sticker, white letters edged
+// in black, and nothing of it in the upper two thirds.
+void tst_ExportCommand::textAcrossPicture()
+{
+    const QString out = m_dir->filePath(QStringLiteral("表情"));
+    const Run done = run({ "--export", "wechat", "--caption", "再见", "--style", "底部文字",
+                           "--edge", "白字黑边", "--output", out, m_pictures[1] });
+    QVERIFY2(done.status == 0, qPrintable(done.error));
+    const QImage sticker(QDir(out).filePath(QStringLiteral("照片-wechat.png")));
+    QVERIFY(!sticker.isNull());
+    const auto count = [&sticker](int from, int to) {
+        int white = 0, black = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < sticker.width(); ++x) {
+                const QRgb c = sticker.pixel(x, y);
+                white += qRed(c) > 235 && qGreen(c) > 235 && qBlue(c) > 235;
+                black += qRed(c) < 20 && qGreen(c) < 20 && qBlue(c) < 20;
+            }
+        return std::pair(white, black);
+    };
+    const int third = sticker.height() / 3;
+    const auto [white, black] = count(sticker.height() - third, sticker.height());
+    QVERIFY2(white > 1000 && black > 1000,
+             qPrintable(QStringLiteral("%1 %2").arg(white).arg(black)));
+    QCOMPARE(count(0, sticker.height() - third), std::pair(0, 0));
+}
+
 void tst_ExportCommand::badInput_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -130,6 +158,8 @@ void tst_ExportCommand::badInput_data()
     QTest::newRow("missing file") << QStringList { "--export", "wechat", "没有这个文件.gif" }
                                   << "没有这个文件.gif";
     QTest::newRow("unknown chat") << QStringList { "--export", "wechat,icq" } << "icq";
+    QTest::newRow("unknown style")
+        << QStringList { "--export", "wechat", "--caption", "你好", "--style", "竖排" } << "竖排";
     QTest::newRow("not a picture")
         << QStringList { "--export", "signal", "文字.png" } << "文字.png";
 }
