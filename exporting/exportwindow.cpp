@@ -132,6 +132,8 @@ ExportWindow::ExportWindow(document::PictureDocument *document, QWidget *parent)
         m_progress->setRange(0, planned);
         m_progress->setValue(std::min(done, planned));
     });
+    // The sticker as it will show comes first, on the checkerboard, while the search goes on.
+    connect(m_job, &StickerJob::painted, m_preview, &StickerPreview::setFrames);
     connect(m_job, &StickerJob::finished, this, &ExportWindow::finished);
     // A new caption stops the search; the sticker is made again once its composite shows.
     connect(document, &document::PictureDocument::captionPendingChanged, this,

@@ -40,17 +40,25 @@ void StickerJob::start(const QByteArray &picture, const QList<balloon::Caption> 
         // one before it left goes back first, and its own after it.
         platform::returnFreedMemory();
         const codec::FrameStream frames = codec::AnimationReader::stream(picture, cancelled.get());
-        const auto report = [this, number](int done, int planned) {
+        // Each report reaches the window only while this search is the newest.
+        const auto tell = [this, number](std::function<void()> report) {
             QMetaObject::invokeMethod(
                 this,
-                [this, number, done, planned] {
+                [this, number, report] {
                     if (m_newest.isNewest(number))
-                        emit progress(done, planned);
+                        report();
                 },
                 Qt::QueuedConnection);
         };
+        sticker::StickerSearch::Reports reports;
+        reports.progress = [this, tell](int done, int planned) {
+            tell([this, done, planned] { emit progress(done, planned); });
+        };
+        reports.painted = [this, tell](const codec::HeldFrames &first) {
+            tell([this, first] { emit painted(first); });
+        };
         const sticker::Sticker made = sticker::StickerSearch(target, captions, longAnimation)
-                                          .run(frames, *cancelled, report);
+                                          .run(frames, *cancelled, reports);
         platform::returnFreedMemory();
         if (*cancelled)
             return {};

@@ -31,6 +31,8 @@ public:
 
 signals:
     void progress(int done, int planned);
+    // The first frame as the sticker will show it, before the search has a file.
+    void painted(const codec::HeldFrames &first);
     // Also when nothing fits: then sticker.ok is false.
     void finished(const sticker::Sticker &sticker);
 

@@ -72,7 +72,7 @@ FrameTiming StickerSearch::asPlayed(const codec::FrameStream &picture) const
 }
 
 Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<bool> &cancelled,
-                           const Progress &progress, qint64 maxHeldBytes) const
+                           const Reports &reports, qint64 maxHeldBytes) const
 {
     Sticker sticker;
     if (picture.isEmpty())
@@ -91,6 +91,13 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
     const QList<double> scales = scalesDownTo(m_target.minScaleFor(picture.size));
     const QList<int> frameTimes = frameTimesUpTo(timed, m_target.minFrames);
     const int planned = int(scales.size() * frameTimes.size()) * AttemptsPerSetting;
+    if (reports.painted) {
+        // Painted once for the first encode too, where the frames are held.
+        const codec::FrameStream first = painted.at(timed.firstOnly(), scales.first());
+        const codec::HeldFrames shown = first.held(PreviewSize, MaxPreviewBytes);
+        if (!shown.images.isEmpty())
+            reports.painted(shown);
+    }
 
     for (qsizetype f = 0; f < frameTimes.size(); ++f) {
         for (qsizetype s = 0; s < scales.size(); ++s) {
@@ -104,8 +111,8 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
                 QByteArray bytes
                     = StickerEncoder::encode(sticker.format, frames, quality, cancelled);
                 sticker.attempts << Attempt { quality, scales[s], frameTimes[f], bytes.size() };
-                if (progress)
-                    progress(int(sticker.attempts.size()), planned);
+                if (reports.progress)
+                    reports.progress(int(sticker.attempts.size()), planned);
                 const bool fits
                     = !bytes.isEmpty() && (sticker.limit == 0 || bytes.size() <= sticker.limit);
                 return fits ? bytes : QByteArray();

@@ -65,12 +65,19 @@ public:
     // for the target joined to the next.
     FrameTiming asPlayed(const codec::FrameStream &picture) const;
 
-    // done attempts of at most planned so far.
-    using Progress = std::function<void(int done, int planned)>;
+    // What the search tells while it works, on its own thread.
+    struct Reports
+    {
+        // done attempts of at most planned so far.
+        std::function<void(int done, int planned)> progress;
+        // Before the first encode: the first frame as the sticker will show it at its full size
+        // (the picture and its captions on the canvas), made small enough for the preview.
+        std::function<void(const codec::HeldFrames &first)> painted;
+    };
     // The picture's passes are made on this thread, as often as the search needs; painted frames
     // are held within maxHeldBytes, made afresh beyond it.
     Sticker run(const codec::FrameStream &picture, const std::atomic<bool> &cancelled,
-                const Progress &progress = {}, qint64 maxHeldBytes = -1) const;
+                const Reports &reports = {}, qint64 maxHeldBytes = -1) const;
 
 private:
     Target m_target;

@@ -83,6 +83,7 @@ private slots:
     void matchesTheScreen();
     void copyDragAndSave();
     void newTargetStopsSearch();
+    void previewWhileSearching();
     void whiteEdge();
     void exportAll();
     void exportAllCancelled();
@@ -204,6 +205,33 @@ void tst_ExportWindow::newTargetStopsSearch()
     std::unique_ptr<QMimeData> offers(window->offers());
     QVERIFY(offers);
     QCOMPARE(QImage::fromData(offers->data(QStringLiteral("image/png"))).size(), QSize(320, 320));
+}
+
+// The sticker shows as it will look, on the checkerboard, before the search has its file.
+void tst_ExportWindow::previewWhileSearching()
+{
+    QVERIFY(m_editor->addCaption());
+    exporting::ExportWindow *window = m_editor->openExport(2); // Telegram video: a slow encoder
+    QVERIFY(window);
+    QSignalSpy ready(window, &exporting::ExportWindow::stickerReady);
+    auto *preview = window->findChild<QWidget *>(QStringLiteral("preview"));
+    // The photograph's dark sky and green hill, and the balloon's fill, each in the preview.
+    const auto shown = [preview](const QColor &colour, int tolerance) {
+        const QImage image = preview->grab().toImage();
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                if (near(image.pixelColor(x, y), colour, tolerance))
+                    return true;
+        return false;
+    };
+    const QColor sky(20, 60, 110);
+    QTRY_VERIFY2_WITH_TIMEOUT(shown(sky, 30) || !ready.isEmpty(),
+                              "the preview shows the sticker's picture", 10000);
+    QVERIFY2(ready.isEmpty(), "shown before the sticker was made");
+    QVERIFY(shown(QColor(30, 120, 50), 12));
+    QVERIFY(shown(balloon::BalloonPainter::fillColor(), 12));
+    QVERIFY(window->findChild<QProgressBar *>(QStringLiteral("progress"))->isVisible());
+    QVERIFY2(ready.wait(ReadyMs), "a sticker made");
 }
 
 // 白边 is on for the chats that advise it when the picture has clear pixels, and the sticker has

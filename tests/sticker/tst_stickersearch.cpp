@@ -65,6 +65,7 @@ private slots:
     void heldOrRepainted_data();
     void heldOrRepainted();
     void resampledOnce();
+    void paintedFirst();
     void frameBounds_data();
     void frameBounds();
 };
@@ -303,6 +304,36 @@ void tst_StickerSearch::resampledOnce()
              qPrintable(QStringLiteral("%1 dB, mean difference %2")
                             .arg(fidelity.psnr)
                             .arg(fidelity.meanDifference)));
+}
+
+// Before its first encode the search shows the first frame as the sticker will show it: the
+// picture and its caption painted on the canvas at the sticker's full size.
+void tst_StickerSearch::paintedFirst()
+{
+    const Target &target = *targetNamed(QStringLiteral("whatsapp"));
+    const codec::FrameStream picture = streamOf(movingDisc(6, 100));
+    QList<codec::HeldFrames> painted;
+    int progressBefore = -1;
+    int reports = 0;
+    StickerSearch::Reports told;
+    told.progress = [&](int, int) {
+        ++reports;
+    };
+    told.painted = [&](const codec::HeldFrames &first) {
+        painted << first;
+        progressBefore = reports;
+    };
+    const std::atomic<bool> cancelled = false;
+    const Sticker made
+        = StickerSearch(target, { aCaption }, LongAnimation::SpeedUp).run(picture, cancelled, told);
+    QVERIFY(made.ok);
+    QCOMPARE(painted.size(), 1);
+    QCOMPARE(progressBefore, 0);
+    QCOMPARE(painted[0].images.size(), 1);
+    const QImage expected = StickerPainter(target, picture.size, { aCaption })
+                                .paint(picture.first(), 1.0)
+                                .convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(painted[0].images[0].convertToFormat(QImage::Format_ARGB32), expected);
 }
 
 void tst_StickerSearch::frameBounds_data()
