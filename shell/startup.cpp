@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
 
 namespace shell {
@@ -23,21 +22,11 @@ struct CommandLine
     std::optional<ExportCommand> exporting; // --export: stickers made without a window
 };
 
-// The export's options, checked; an error message in error if they are wrong.
 // The options of the export, by what they set.
 struct ExportOptions
 {
     QCommandLineOption chats, caption, at, placement, style, edge, output;
 };
-
-// The entry of a table of names that the option names, or null.
-template<typename Table> auto named(const Table &table, const QString &name) -> decltype(&table[0])
-{
-    for (const auto &entry : table)
-        if (QString::fromUtf8(entry.caption) == name)
-            return &entry;
-    return nullptr;
-}
 
 // The choices of a table of names, for a message.
 template<typename Table> QString choicesOf(const Table &table)
@@ -48,6 +37,26 @@ template<typename Table> QString choicesOf(const Table &table)
     return names.join(QStringLiteral("、"));
 }
 
+// Where the option is given, the entry of the table it names is set; false with a message if it
+// names none.
+template<typename Table, typename Set>
+bool choose(const QCommandLineParser &parser, const QCommandLineOption &option, const Table &table,
+            const QString &what, QString *error, Set set)
+{
+    if (!parser.isSet(option))
+        return true;
+    for (const auto &entry : table) {
+        if (QString::fromUtf8(entry.caption) == parser.value(option)) {
+            set(entry);
+            return true;
+        }
+    }
+    *error = QStringLiteral("不认识的%1:%2(可用:%3)")
+                 .arg(what, parser.value(option), choicesOf(table));
+    return false;
+}
+
+// The export's options, checked; an error message in error if they are wrong.
 std::optional<ExportCommand> exportCommandOf(const QCommandLineParser &parser,
                                              const ExportOptions &options, QString *error)
 {
@@ -77,33 +86,13 @@ std::optional<ExportCommand> exportCommandOf(const QCommandLineParser &parser,
         }
         command.at = QPoint(x, y);
     }
-    if (parser.isSet(placement)) {
-        const auto *found = named(balloon::placementButtons, parser.value(placement));
-        if (!found) {
-            *error = QStringLiteral("不认识的气球位置:%1(可用:%2)")
-                         .arg(parser.value(placement), choicesOf(balloon::placementButtons));
-            return std::nullopt;
-        }
-        command.placement = found->placement;
-    }
-    if (parser.isSet(style)) {
-        const auto *found = named(balloon::styleNames, parser.value(style));
-        if (!found) {
-            *error = QStringLiteral("不认识的文字样式:%1(可用:%2)")
-                         .arg(parser.value(style), choicesOf(balloon::styleNames));
-            return std::nullopt;
-        }
-        command.style = found->style;
-    }
-    if (parser.isSet(edge)) {
-        const auto *found = named(balloon::edgeNames, parser.value(edge));
-        if (!found) {
-            *error = QStringLiteral("不认识的文字颜色:%1(可用:%2)")
-                         .arg(parser.value(edge), choicesOf(balloon::edgeNames));
-            return std::nullopt;
-        }
-        command.edge = found->edge;
-    }
+    if (!choose(parser, placement, balloon::placementButtons, QStringLiteral("气球位置"), error,
+                [&](const auto &entry) { command.placement = entry.placement; })
+        || !choose(parser, style, balloon::styleNames, QStringLiteral("文字样式"), error,
+                   [&](const auto &entry) { command.style = entry.style; })
+        || !choose(parser, edge, balloon::edgeNames, QStringLiteral("文字颜色"), error,
+                   [&](const auto &entry) { command.edge = entry.edge; }))
+        return std::nullopt;
     if (!parser.isSet(output)) {
         *error = QStringLiteral("--export 要用 --output 给出保存表情的文件夹");
         return std::nullopt;
