@@ -1,7 +1,5 @@
 #include "sticker/stickertarget.h"
 
-#include "codec/pictureformat.h"
-
 #include <QRect>
 #include <algorithm>
 #include <cmath>
