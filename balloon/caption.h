@@ -14,22 +14,17 @@ enum class CaptionStyle { Balloon, BottomText, TopText };
 enum class TextEdge { White, Black };
 
 // The styles and colourings by the names the picture's menu gives them.
-struct NamedStyle
+template<typename T> struct Named
 {
     const char *caption;
-    CaptionStyle style;
+    T value;
 };
-inline constexpr NamedStyle styleNames[] = {
+inline constexpr Named<CaptionStyle> styleNames[] = {
     { "气球", CaptionStyle::Balloon },
     { "底部文字", CaptionStyle::BottomText },
     { "顶部文字", CaptionStyle::TopText },
 };
-struct NamedEdge
-{
-    const char *caption;
-    TextEdge edge;
-};
-inline constexpr NamedEdge edgeNames[] = {
+inline constexpr Named<TextEdge> edgeNames[] = {
     { "黑字白边", TextEdge::White },
     { "白字黑边", TextEdge::Black },
 };

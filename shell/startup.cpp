@@ -89,9 +89,9 @@ std::optional<ExportCommand> exportCommandOf(const QCommandLineParser &parser,
     if (!choose(parser, placement, balloon::placementButtons, QStringLiteral("气球位置"), error,
                 [&](const auto &entry) { command.placement = entry.placement; })
         || !choose(parser, style, balloon::styleNames, QStringLiteral("文字样式"), error,
-                   [&](const auto &entry) { command.style = entry.style; })
+                   [&](const auto &entry) { command.style = entry.value; })
         || !choose(parser, edge, balloon::edgeNames, QStringLiteral("文字颜色"), error,
-                   [&](const auto &entry) { command.edge = entry.edge; }))
+                   [&](const auto &entry) { command.edge = entry.value; }))
         return std::nullopt;
     if (!parser.isSet(output)) {
         *error = QStringLiteral("--export 要用 --output 给出保存表情的文件夹");
