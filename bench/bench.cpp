@@ -32,9 +32,9 @@ void print(const QList<bench::Row> &rows)
 // mochan-bench [RUNS] [latency|startup|stickers|memory|animation [SOURCE]]: with "latency", only
 // the idle add-caption latency, for the desktops other than the bare X server; with "startup", only
 // the start-up figures; with "stickers", only the export's stickers (of the sources or chats whose
-// names hold SOURCE, if given); with "memory", each chat's sticker of a GIF that decodes to
-// gigabytes, with the peak memory; with "animation", only the animated captions' figures (of the
-// sources whose names hold SOURCE, if given).
+// names hold SOURCE, if given; a further "ours" leaves the peers out); with "memory", each chat's
+// sticker of a GIF that decodes to gigabytes, with the peak memory; with "animation", only the
+// animated captions' figures (of the sources whose names hold SOURCE, if given).
 int main(int argc, char *argv[])
 {
     const int runs = argc > 1 ? std::max(15, QByteArray(argv[1]).toInt()) : 31;
@@ -42,7 +42,8 @@ int main(int argc, char *argv[])
     if (argc > 2 && QByteArray(argv[2]) == "stickers") {
         QApplication app(argc, argv);
         platform::mapDesignFonts();
-        bench::printStickerTable(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
+        bench::printStickerTable(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString(),
+                                 argc > 4 && QByteArray(argv[4]) == "ours");
         return 0;
     }
     if (argc > 2 && QByteArray(argv[2]) == "memory") {

@@ -4,6 +4,7 @@
 #include "codec/fidelity.h"
 #include "stats.h"
 #include "sticker/paintedframes.h"
+#include "sticker/stickerencoder.h"
 #include "sticker/stickerpainter.h"
 #include "sticker/stickersearch.h"
 #include "support/stickerfile.h"
@@ -274,7 +275,7 @@ private:
 
 } // namespace
 
-void printStickerTable(const QString &filter)
+void printStickerTable(const QString &filter, bool oursOnly)
 {
     const QList<balloon::Caption> captions { balloon::Caption {
         QStringLiteral("你好,贴纸"), 11, QPoint(250, 150), QSize(336, 200) } };
@@ -287,8 +288,9 @@ void printStickerTable(const QString &filter)
           timedFrames(photographFrames({ 400, 300 }, 40, true), 80) },
     };
     std::printf("| source | target | limit | ours bytes | ours PSNR dB | ours encodes | ours ms | "
-                "peer bytes | peer PSNR dB | peer encodes | peer ms | a peer smaller and as "
-                "faithful |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "one encode ms | peer bytes | peer PSNR dB | peer encodes | peer ms | a peer "
+                "smaller and as "
+                "faithful |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Source &source : sources) {
         for (const sticker::Target &target : sticker::targets()) {
             if (!filter.isEmpty() && !source.name.contains(filter) && !target.name.contains(filter))
@@ -312,9 +314,26 @@ void printStickerTable(const QString &filter)
             const double oursMs = double(monotonicNs() - start) / 1e6;
             const double oursPsnr
                 = ours.ok ? psnrOf(DecodedSticker::of(ours.bytes, format), full) : 0;
+            if (qEnvironmentVariableIsSet("MOCHAN_BENCH_ATTEMPTS"))
+                for (const sticker::Attempt &a : ours.attempts)
+                    std::fprintf(stderr, "  %s q%d s%.3f f%d %lld\n", qPrintable(target.name),
+                                 a.quality, a.scale, a.minFrameMs, (long long)a.bytes);
+            // The floor: the frames painted and encoded once, at the settings the search chose.
+            double floorMs = 0;
+            if (ours.ok) {
+                const qint64 floorStart = monotonicNs();
+                sticker::PaintedFrames painted(picture, painter, cancelled);
+                codec::FrameStream frames
+                    = painted.at(timing.atMostEvery(ours.minFrameMs), ours.scale);
+                if (target.maxPlays > 0)
+                    frames.loopCount = target.loopCountFor(frames.totalMs());
+                sticker::StickerEncoder::encode(format, frames, ours.quality, cancelled);
+                floorMs = double(monotonicNs() - floorStart) / 1e6;
+            }
 
             QTemporaryDir folder;
-            const Outcome peer = Peer(folder.path(), full, format, limit).search();
+            const Outcome peer
+                = oursOnly ? Outcome() : Peer(folder.path(), full, format, limit).search();
             const double peerPsnr
                 = peer.bytes.isEmpty() ? 0 : psnrOf(DecodedSticker::of(peer.bytes, format), full);
             const bool beaten = !peer.bytes.isEmpty()
@@ -322,13 +341,15 @@ void printStickerTable(const QString &filter)
             const auto bytes = [](bool made, qint64 count) {
                 return made ? QString::number(count) : QStringLiteral("none fits");
             };
-            std::printf("| %s | %s | %s | %s | %.1f | %lld | %.0f | %s | %.1f | %d | %.0f | %s |\n",
-                        qPrintable(source.name), qPrintable(target.name),
-                        limit ? qPrintable(QString::number(limit)) : "none",
-                        qPrintable(bytes(ours.ok, ours.bytes.size())), oursPsnr,
-                        static_cast<long long>(ours.attempts.size()), oursMs,
-                        qPrintable(bytes(!peer.bytes.isEmpty(), peer.bytes.size())), peerPsnr,
-                        peer.encodes, peer.ms, beaten ? "yes" : "none");
+            std::printf(
+                "| %s | %s | %s | %s | %.1f | %lld | %.0f | %.0f | %s | %.1f | %d | %.0f | %s "
+                "|\n",
+                qPrintable(source.name), qPrintable(target.name),
+                limit ? qPrintable(QString::number(limit)) : "none",
+                qPrintable(bytes(ours.ok, ours.bytes.size())), oursPsnr,
+                static_cast<long long>(ours.attempts.size()), oursMs, floorMs,
+                qPrintable(bytes(!peer.bytes.isEmpty(), peer.bytes.size())), peerPsnr, peer.encodes,
+                peer.ms, beaten ? "yes" : "none");
             std::fflush(stdout);
         }
     }

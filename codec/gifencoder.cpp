@@ -7,6 +7,7 @@
 #include <cmath>
 #include <future>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace codec {
@@ -105,6 +106,23 @@ struct GifEncoder::Private
     };
     std::future<bool> writing[Variants];
     std::future<bool> learning;
+    // Each frame keeps the smallest of its blocks: the least of what each frame added to the
+    // writers, summed, is what the file holds at least.
+    qint64 writtenBy[Variants] {};
+    qint64 atLeast = 0;
+
+    void countWritten()
+    {
+        qint64 least = -1;
+        for (int i = 0; i < Variants; ++i) {
+            if (!writes(i))
+                continue;
+            const qint64 added
+                = writers[i].bytes.size() - std::exchange(writtenBy[i], writers[i].bytes.size());
+            least = least < 0 ? added : std::min(least, added);
+        }
+        atLeast += std::max<qint64>(least, 0);
+    }
 
     bool waitForPalette() { return !learning.valid() || learning.get(); }
 
@@ -287,6 +305,7 @@ bool GifEncoder::writeFrame(const QImage &given, int delayMs)
     d->previous = frame;
     if (!d->waitForWriters())
         return false;
+    d->countWritten();
     for (int i = 0; i < Variants; ++i)
         if (d->writes(i))
             d->writing[i]
@@ -310,8 +329,13 @@ QByteArray GifEncoder::finish()
         { d->writers[Sparse].bytes, d->writers[Dense].bytes, d->writers[Runs].bytes });
 }
 
+qint64 GifEncoder::bytesAtLeast() const
+{
+    return d->atLeast;
+}
+
 QByteArray GifEncoder::encode(const FrameStream &frames, int maxColours,
-                              const std::atomic<bool> &cancelled)
+                              const std::atomic<bool> &cancelled, ByteCap *cap)
 {
     if (frames.isEmpty())
         return {};
@@ -322,7 +346,8 @@ QByteArray GifEncoder::encode(const FrameStream &frames, int maxColours,
         return !cancelled;
     });
     const bool written = learnt && frames.pass([&](int index, const QImage &frame) {
-        return !cancelled && encoder.write(frame, frames.delays[index]);
+        return !cancelled && encoder.write(frame, frames.delays[index])
+            && !(cap && cap->passedBy(encoder.bytesAtLeast(), index));
     });
     const QByteArray file = encoder.finish();
     return written && !cancelled ? file : QByteArray();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codec/bytecap.h"
 #include "codec/framestream.h"
 
 #include <QByteArray>
@@ -43,10 +44,13 @@ public:
     bool write(const QImage &frame, int delayMs);
     // The whole file, or empty if anything failed.
     QByteArray finish();
+    // What the file holds at least, of the frames written before the last one.
+    qint64 bytesAtLeast() const;
 
-    // The frames as a GIF, learnt and written in a pass each; empty if cancelled or failed.
+    // The frames as a GIF, learnt and written in a pass each; empty if cancelled or failed, or
+    // as soon as the file passes cap's limit.
     static QByteArray encode(const FrameStream &frames, int maxColours,
-                             const std::atomic<bool> &cancelled);
+                             const std::atomic<bool> &cancelled, ByteCap *cap = nullptr);
 
 private:
     bool writeFrame(const QImage &frame, int delayMs);

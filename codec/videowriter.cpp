@@ -63,6 +63,8 @@ struct Muxing
     AVFrame *frame = nullptr;
     AVPacket *packet = nullptr;
     std::map<int64_t, int> m_durations; // of the frames sent, by their times
+    int m_packets = 0; // written to the file
+    qint64 m_packetBytes = 0; // theirs; the muxer may hold a cluster back before writing it
 
     ~Muxing()
     {
@@ -141,12 +143,14 @@ struct Muxing
                 packet->duration = found->second;
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
+            m_packetBytes += packet->size;
             if (av_interleaved_write_frame(format, packet) < 0)
                 return false;
+            ++m_packets;
         }
     }
 
-    QByteArray write(const FrameStream &frames, const std::atomic<bool> &cancelled)
+    QByteArray write(const FrameStream &frames, const std::atomic<bool> &cancelled, ByteCap *cap)
     {
         qint64 pts = 0;
         const bool passed = frames.pass([&](int index, const QImage &image) {
@@ -155,7 +159,8 @@ struct Muxing
                 || !encode(&rgba, pts, frames.delays[index]))
                 return false;
             pts += std::max(1, frames.delays[index]);
-            return true;
+            // The encoder holds frames back: the file so far holds the packets written.
+            return !(cap && cap->passedBy(m_packetBytes, m_packets));
         });
         if (!passed || !encode(nullptr, 0, 0) || av_write_trailer(format) < 0)
             return {};
@@ -166,7 +171,8 @@ struct Muxing
 
 } // namespace
 
-QByteArray writeWebM(const FrameStream &frames, int crf, const std::atomic<bool> &cancelled)
+QByteArray writeWebM(const FrameStream &frames, int crf, const std::atomic<bool> &cancelled,
+                     ByteCap *cap)
 {
     if (frames.isEmpty())
         return {};
@@ -182,10 +188,10 @@ QByteArray writeWebM(const FrameStream &frames, int crf, const std::atomic<bool>
                                     });
     if (!opened || !muxing.writeHeader(nullptr))
         return {};
-    return muxing.write(frames, cancelled);
+    return muxing.write(frames, cancelled, cap);
 }
 
-QByteArray writeApng(const FrameStream &frames, const std::atomic<bool> &cancelled)
+QByteArray writeApng(const FrameStream &frames, const std::atomic<bool> &cancelled, ByteCap *cap)
 {
     if (frames.isEmpty())
         return {};
@@ -203,7 +209,7 @@ QByteArray writeApng(const FrameStream &frames, const std::atomic<bool> &cancell
     av_dict_set_int(&options, "plays", frames.loopCount < 0 ? 0 : frames.loopCount + 1, 0);
     const bool ok = muxing.writeHeader(&options);
     av_dict_free(&options);
-    return ok ? muxing.write(frames, cancelled) : QByteArray();
+    return ok ? muxing.write(frames, cancelled, cap) : QByteArray();
 }
 
 } // namespace codec

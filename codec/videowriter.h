@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codec/bytecap.h"
 #include "codec/framestream.h"
 
 #include <QByteArray>
@@ -7,10 +8,12 @@
 
 namespace codec {
 
-// Through FFmpeg's libraries. Empty if cancelled or failed.
+// Through FFmpeg's libraries. Empty if cancelled or failed, or as soon as the file passes cap's
+// limit.
 // WebM: VP9 (libvpx) with its alpha, no sound; crf from 4 (best) to 63.
-QByteArray writeWebM(const FrameStream &frames, int crf, const std::atomic<bool> &cancelled);
+QByteArray writeWebM(const FrameStream &frames, int crf, const std::atomic<bool> &cancelled,
+                     ByteCap *cap);
 // Animated PNG of the frames (RGBA8888) in RGBA, as given.
-QByteArray writeApng(const FrameStream &frames, const std::atomic<bool> &cancelled);
+QByteArray writeApng(const FrameStream &frames, const std::atomic<bool> &cancelled, ByteCap *cap);
 
 } // namespace codec

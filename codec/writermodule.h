@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codec/bytecap.h"
 #include "codec/framestream.h"
 
 #include <QByteArray>
@@ -13,10 +14,11 @@ struct ModuleWriters
 {
     // A WebP, still when there is one frame: lossless at quality 100, else lossy, alpha whole.
     QByteArray (*webp)(const FrameStream &frames, int quality, const std::atomic<bool> &cancelled);
-    // A WebM of VP9 with alpha at a crf.
-    QByteArray (*webm)(const FrameStream &frames, int crf, const std::atomic<bool> &cancelled);
-    // An RGBA animated PNG, lossless of what it is given.
-    QByteArray (*apng)(const FrameStream &frames, const std::atomic<bool> &cancelled);
+    // A WebM of VP9 with alpha at a crf; empty as soon as it passes cap's limit (if any).
+    QByteArray (*webm)(const FrameStream &frames, int crf, const std::atomic<bool> &cancelled,
+                       ByteCap *cap);
+    // An RGBA animated PNG, lossless of what it is given; empty as soon as it passes cap's limit.
+    QByteArray (*apng)(const FrameStream &frames, const std::atomic<bool> &cancelled, ByteCap *cap);
 };
 
 class WriterModule

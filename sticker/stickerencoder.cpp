@@ -58,6 +58,43 @@ codec::FrameStream inColours(const codec::FrameStream &frames, int colours,
     return fewer;
 }
 
+QByteArray write(Format format, const codec::FrameStream &frames, int quality,
+                 const std::atomic<bool> &cancelled, codec::ByteCap *cap)
+{
+    if (frames.isEmpty())
+        return {};
+    if (format == Format::Gif)
+        return codec::GifEncoder::encode(frames, StickerEncoder::coloursAt(quality), cancelled,
+                                         cap);
+    if (format == Format::Png) {
+        const QImage still = frames.first();
+        if (still.isNull())
+            return {};
+        return writePng(quality < 100
+                            ? indexedStill(still, StickerEncoder::coloursAt(quality), cancelled)
+                            : still);
+    }
+    const codec::FrameStream fewer = quality < 100 && format == Format::Apng
+        ? inColours(frames, StickerEncoder::coloursAt(quality), cancelled)
+        : frames;
+    if (fewer.isEmpty())
+        return {};
+    const codec::ModuleWriters *module = codec::WriterModule::writers();
+    if (!module)
+        return {};
+    switch (format) {
+    case Format::WebP:
+        return module->webp(frames, quality, cancelled);
+    case Format::WebM:
+        return module->webm(frames, int(std::lround(4 + (100 - quality) * 0.59)), cancelled, cap);
+    case Format::Apng:
+        // Some phones play only an RGBA animated PNG.
+        return module->apng(fewer, cancelled, cap);
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 int StickerEncoder::coloursAt(int quality)
@@ -71,37 +108,10 @@ int StickerEncoder::floorQuality(Format format)
 }
 
 QByteArray StickerEncoder::encode(Format format, const codec::FrameStream &frames, int quality,
-                                  const std::atomic<bool> &cancelled)
+                                  const std::atomic<bool> &cancelled, codec::ByteCap *cap)
 {
-    if (frames.isEmpty())
-        return {};
-    if (format == Format::Gif)
-        return codec::GifEncoder::encode(frames, coloursAt(quality), cancelled);
-    if (format == Format::Png) {
-        const QImage still = frames.first();
-        if (still.isNull())
-            return {};
-        return writePng(quality < 100 ? indexedStill(still, coloursAt(quality), cancelled) : still);
-    }
-    const codec::FrameStream fewer = quality < 100 && format == Format::Apng
-        ? inColours(frames, coloursAt(quality), cancelled)
-        : frames;
-    if (fewer.isEmpty())
-        return {};
-    const codec::ModuleWriters *module = codec::WriterModule::writers();
-    if (!module)
-        return {};
-    switch (format) {
-    case Format::WebP:
-        return module->webp(frames, quality, cancelled);
-    case Format::WebM:
-        return module->webm(frames, int(std::lround(4 + (100 - quality) * 0.59)), cancelled);
-    case Format::Apng:
-        // Some phones play only an RGBA animated PNG.
-        return module->apng(fewer, cancelled);
-    default:
-        return {};
-    }
+    const QByteArray file = write(format, frames, quality, cancelled, cap);
+    return cap && cap->passedBy(file.size(), frames.count()) ? QByteArray() : file;
 }
 
 } // namespace sticker

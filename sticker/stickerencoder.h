@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codec/bytecap.h"
 #include "codec/framestream.h"
 #include "sticker/stickertarget.h"
 
@@ -17,8 +18,10 @@ public:
     // Below this the search makes the picture smaller instead.
     static int floorQuality(Format format);
 
+    // Empty once the file passes cap's limit: the GIF, APNG and WebM writers stop there, the
+    // others (a WebP is put together at its end) finish first.
     static QByteArray encode(Format format, const codec::FrameStream &frames, int quality,
-                             const std::atomic<bool> &cancelled);
+                             const std::atomic<bool> &cancelled, codec::ByteCap *cap = nullptr);
     // The colours a palette keeps at a quality: 256 at 100, halved every 25 below.
     static int coloursAt(int quality);
 };

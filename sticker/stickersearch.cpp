@@ -2,6 +2,8 @@
 
 #include "codec/animationreader.h"
 #include "sticker/paintedframes.h"
+#include "sticker/qualityrange.h"
+#include "sticker/sizemodel.h"
 #include "sticker/stickerencoder.h"
 
 #include <cmath>
@@ -10,8 +12,10 @@ namespace sticker {
 
 namespace {
 
-constexpr int AttemptsPerSetting = 7;
-constexpr int QualityStep = 6;
+constexpr int AttemptsPerSetting = 4;
+// At least so many frames, and an eighth of an animation, foretell its first full encode.
+constexpr int ProbeFrames = 4;
+constexpr double FarOver = 1.3;
 
 // The scales the search goes down through, largest first.
 QList<double> scalesDownTo(double lowest)
@@ -24,19 +28,77 @@ QList<double> scalesDownTo(double lowest)
     return scales;
 }
 
-// The shortest frame times the search goes up through: as given first, 10 frames a second last,
+// The shortest frame times the search goes up through: as given first, 5 frames a second last,
 // never fewer frames than the target takes.
 QList<int> frameTimesUpTo(const FrameTiming &frames, int minFrames)
 {
     QList<int> times { 0 };
     if (!frames.isAnimated())
         return times;
-    for (const int ms : { 50, 67, 1000 / StickerSearch::LowestFps }) {
+    for (const int ms : { 50, 67, 100, 143, 1000 / StickerSearch::LowestFps }) {
         const int count = frames.atMostEvery(ms).count();
         if (count < frames.atMostEvery(times.last()).count() && count >= minFrames)
             times << ms;
     }
     return times;
+}
+
+// The first frames alone, as a pass of its own that ends there.
+codec::FrameStream firstFrames(const codec::FrameStream &frames, int count)
+{
+    codec::FrameStream first = frames;
+    first.delays = frames.delays.mid(0, count);
+    first.pass = [frames, count](const codec::FrameStream::Take &take) {
+        int taken = 0;
+        frames.pass([&](int index, const QImage &frame) {
+            if (index >= count || !take(index, frame))
+                return false;
+            return ++taken < count;
+        });
+        return taken == count;
+    };
+    return first;
+}
+
+// The bytes of the whole animation at a quality, foretold from its first frame and its first
+// few: the first frame is whole, each after it adds about what those few added. A first frame
+// alone over the limit is all it takes to know the whole is.
+double foretold(Format format, const codec::FrameStream &frames, int count, int quality,
+                qint64 limit, const std::atomic<bool> &cancelled)
+{
+    const qint64 one
+        = StickerEncoder::encode(format, firstFrames(frames, 1), quality, cancelled).size();
+    if (one <= 0 || one > limit)
+        return one * frames.count();
+    const qint64 few
+        = StickerEncoder::encode(format, firstFrames(frames, count), quality, cancelled).size();
+    if (few <= 0)
+        return 0;
+    return one + double(std::max<qint64>(few - one, 0)) * (frames.count() - 1) / (count - 1);
+}
+
+// Foretells the first full encode's quality from the first frames encoded at the best quality
+// and, where the whole would not fit so, at lower ones: a small share of a full encode, against
+// a full encode at the best quality that may be far over the limit (a lossless WebP cannot stop
+// early). Returns the bytes foretold at the best quality.
+double probe(const codec::FrameStream &frames, Format format, const QualityRange &range,
+             SizeModel &model, double pixels, qint64 limit, const std::atomic<bool> &cancelled)
+{
+    const int count = std::max(ProbeFrames, frames.count() / 8);
+    const double best = foretold(format, frames, count, 100, limit, cancelled);
+    model.add(100, best, pixels, SizeModel::Kind::Probe);
+    if (best <= QualityRange::Aim * limit)
+        return best;
+    // WebP's best is lossless, a mode of its own: two lossy qualities, where its files grow
+    // fastest, tell the slope.
+    const QList<int> lossy
+        = format == Format::WebP ? QList<int> { 75, 90 } : QList<int> { range.next(model, pixels) };
+    for (const int quality : lossy) {
+        if (quality >= 0 && quality < 100 && !cancelled)
+            model.add(quality, foretold(format, frames, count, quality, limit, cancelled), pixels,
+                      SizeModel::Kind::Probe);
+    }
+    return best;
 }
 
 } // namespace
@@ -99,47 +161,72 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
             reports.painted(shown);
     }
 
+    // The bytes per pixel at the floor of the last setting that gave way: a smaller size
+    // foretold not to fit even there is passed over.
+    double floorPerPixel = 0;
+    SizeModel model(sticker.format);
     for (qsizetype f = 0; f < frameTimes.size(); ++f) {
         for (qsizetype s = 0; s < scales.size(); ++s) {
             if (cancelled)
                 return {};
+            const bool smallest = s == scales.size() - 1;
             const FrameTiming timing = timed.atMostEvery(frameTimes[f]);
+            const QSize canvas = painted.canvasSize(scales[s]);
+            const double pixels = double(canvas.width()) * canvas.height() * timing.count();
+            // A smaller size or fewer frames foretold not to fit even at the floor are passed
+            // over; the smallest size is tried before the frame rate gives way.
+            const bool last = smallest && f == frameTimes.size() - 1;
+            if (!last && (!smallest || scales.size() == 1)
+                && floorPerPixel * pixels > sticker.limit)
+                continue;
             codec::FrameStream frames = painted.at(timing, scales[s]);
             if (m_target.maxPlays > 0)
                 frames.loopCount = m_target.loopCountFor(frames.totalMs());
-            const auto tryAt = [&](int quality) {
+            // At the last setting any quality will do rather than nothing.
+            const int floor = last ? 0 : StickerEncoder::floorQuality(sticker.format);
+            QualityRange range { floor, sticker.limit };
+            if (model.isEmpty() && sticker.limit > 0 && frames.count() >= 2 * ProbeFrames) {
+                // Far over at the best quality: not worth a full encode; near the limit, the
+                // best is tried first, as it may yet fit.
+                const double best
+                    = probe(frames, sticker.format, range, model, pixels, sticker.limit, cancelled);
+                if (best > FarOver * sticker.limit)
+                    range.tried(100, -1);
+                else
+                    range.tryFirst(100);
+            }
+            QByteArray best;
+            for (int quality; (quality = range.next(model, pixels)) >= 0;) {
+                // The floor foretold far over: the size or frame rate gives way at once.
+                if (const std::optional<double> bytes = model.bytesAt(quality, pixels);
+                    quality <= floor && floor > 0 && bytes && *bytes > FarOver * sticker.limit) {
+                    floorPerPixel = *bytes / pixels;
+                    range.tried(quality, -1);
+                    continue;
+                }
+                codec::ByteCap cap { sticker.limit };
                 QByteArray bytes
-                    = StickerEncoder::encode(sticker.format, frames, quality, cancelled);
-                sticker.attempts << Attempt { quality, scales[s], frameTimes[f], bytes.size() };
+                    = StickerEncoder::encode(sticker.format, frames, quality, cancelled, &cap);
+                if (cancelled)
+                    return {};
+                const qint64 made = cap.stopped() ? cap.written : bytes.size();
+                sticker.attempts << Attempt { quality, scales[s], frameTimes[f], made };
                 if (reports.progress)
                     reports.progress(int(sticker.attempts.size()), planned);
-                const bool fits
-                    = !bytes.isEmpty() && (sticker.limit == 0 || bytes.size() <= sticker.limit);
-                return fits ? bytes : QByteArray();
-            };
-            QByteArray best = tryAt(100);
-            if (best.isEmpty()) {
-                const bool last = f == frameTimes.size() - 1 && s == scales.size() - 1;
-                int fits = last ? 0 : StickerEncoder::floorQuality(sticker.format);
-                best = tryAt(fits);
-                if (best.isEmpty())
-                    continue;
-                int fails = 100;
-                while (fails - fits > QualityStep) {
-                    const int middle = (fits + fails) / 2;
-                    QByteArray bytes = tryAt(middle);
-                    if (bytes.isEmpty()) {
-                        fails = middle;
-                    } else {
-                        fits = middle;
-                        best = std::move(bytes);
-                    }
-                }
+                if (made > 0)
+                    model.add(quality, cap.stopped() ? cap.projected(frames.count()) : made,
+                              pixels);
+                range.tried(quality, bytes.isEmpty() ? -1 : made);
+                if (!bytes.isEmpty())
+                    best = std::move(bytes);
+                else if (quality <= floor && made > 0)
+                    floorPerPixel = (cap.stopped() ? cap.projected(frames.count()) : made) / pixels;
             }
-            if (cancelled)
-                return {};
+            if (best.isEmpty())
+                continue;
             sticker.ok = true;
             sticker.bytes = best;
+            sticker.quality = range.fits();
             sticker.size = frames.size;
             sticker.scale = scales[s];
             sticker.minFrameMs = frameTimes[f];

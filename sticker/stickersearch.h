@@ -21,7 +21,7 @@ struct Attempt
     int quality;
     double scale; // of the target's full size
     int minFrameMs; // 0: every frame kept
-    qint64 bytes;
+    qint64 bytes; // where the encode stopped past the limit, what it had written by then
 };
 
 struct Sticker
@@ -39,17 +39,18 @@ struct Sticker
     int sourceMs = 0; // how long the picture plays
     double scale = 1.0; // of the target's full size, where the size gave way
     int minFrameMs = 0; // where the frame rate gave way: no frame shows shorter
+    int quality = 0; // the encoder's, from 0 to 100
     QList<Attempt> attempts;
     codec::HeldFrames shown; // what the file shows, made small enough for the preview
 };
 
 // Finds, for one target, the best sticker under the target's limit: the encoder's quality and
 // colours give way first, then the size (down to the target's bound), then the frame rate
-// (down to 10 frames a second). Any thread; stops soon once cancelled turns true.
+// (down to 5 frames a second). Any thread; stops soon once cancelled turns true.
 class StickerSearch
 {
 public:
-    static constexpr int LowestFps = 10;
+    static constexpr int LowestFps = 5;
 
     // Without a preview the sticker's shown frames stay empty: the file is not read back.
     enum class Preview { Made, None };

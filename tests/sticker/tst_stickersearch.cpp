@@ -62,6 +62,8 @@ private slots:
     void everyTarget();
     void budgetNotMet();
     void givesWayInOrder();
+    void stopsPastTheLimit_data();
+    void stopsPastTheLimit();
     void heldOrRepainted_data();
     void heldOrRepainted();
     void resampledOnce();
@@ -203,7 +205,7 @@ void tst_StickerSearch::budgetNotMet()
 }
 
 // Quality gives way first, then the size, then the frame rate: each is lowered only once the
-// one before it is at its floor.
+// one before it has nothing under the limit (tried at its floor, or foretold far over it).
 void tst_StickerSearch::givesWayInOrder()
 {
     Target small = targets().first();
@@ -214,22 +216,60 @@ void tst_StickerSearch::givesWayInOrder()
     QVERIFY(made.ok);
     QVERIFY(made.bytes.size() <= small.maxBytes);
     const QList<Attempt> &tried = made.attempts;
-    QCOMPARE(tried.first().quality, 100);
-    QCOMPARE(tried.first().scale, 1.0);
-    const int floor = StickerEncoder::floorQuality(Format::Gif);
     for (qsizetype i = 1; i < tried.size(); ++i) {
         const Attempt &before = tried[i - 1], &now = tried[i];
         QVERIFY(now.minFrameMs >= before.minFrameMs);
+        if (now.minFrameMs == before.minFrameMs)
+            QVERIFY(now.scale <= before.scale);
         if (now.minFrameMs > before.minFrameMs || now.scale < before.scale) {
-            // The setting before gave way only at its floor.
-            QVERIFY2(before.quality <= floor && before.bytes > small.maxBytes,
-                     qPrintable(QStringLiteral("attempt %1").arg(i)));
+            // Nothing fitted at the setting that gave way.
+            for (const Attempt &earlier : tried.mid(0, i))
+                QVERIFY2(earlier.bytes > small.maxBytes,
+                         qPrintable(QStringLiteral("attempt %1").arg(i)));
         }
-        if (now.minFrameMs > before.minFrameMs)
-            QCOMPARE(before.scale, small.minScaleFor(QSize(200, 150)));
     }
-    QVERIFY2(tried.last().minFrameMs > 0, "this budget needs fewer frames");
-    QCOMPARE(made.frameCount, 15);
+    QVERIFY2(made.minFrameMs > 0, "this budget needs fewer frames");
+    QCOMPARE(made.scale, small.minScaleFor(QSize(200, 150)));
+    QVERIFY(made.frameCount < 30);
+}
+
+void tst_StickerSearch::stopsPastTheLimit_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("stoppedBy"); // frames taken at most
+    QTest::newRow("GIF") << int(Format::Gif) << 20;
+    QTest::newRow("APNG") << int(Format::Apng) << 20;
+    // VP9 holds 25 frames back before its first packet.
+    QTest::newRow("WebM") << int(Format::WebM) << 39;
+}
+
+// An encode stops as soon as its file passes the limit: the frames after it are not taken, and
+// where it stopped foretells the whole file's size.
+void tst_StickerSearch::stopsPastTheLimit()
+{
+    QFETCH(int, format);
+    QFETCH(int, stoppedBy);
+    const auto writing = Format(format);
+    codec::FrameStream frames = streamOf(noise(40, 50));
+    int taken = 0;
+    const auto given = frames.pass;
+    frames.pass = [&taken, given](const codec::FrameStream::Take &take) {
+        taken = 0;
+        return given([&](int index, const QImage &frame) {
+            ++taken;
+            return take(index, frame);
+        });
+    };
+    const std::atomic<bool> cancelled = false;
+    const QByteArray whole = StickerEncoder::encode(writing, frames, 100, cancelled);
+    QCOMPARE(taken, 40);
+    codec::ByteCap cap { whole.size() / 3 };
+    QVERIFY(StickerEncoder::encode(writing, frames, 100, cancelled, &cap).isEmpty());
+    QVERIFY(cap.stopped());
+    QVERIFY(cap.written > cap.limit);
+    QVERIFY2(taken <= stoppedBy, qPrintable(QStringLiteral("%1 frames of 40 taken").arg(taken)));
+    const double foretold = double(cap.projected(40)) / whole.size();
+    QVERIFY2(foretold > 0.7 && foretold < 1.5, qPrintable(QString::number(foretold)));
 }
 
 void tst_StickerSearch::heldOrRepainted_data()

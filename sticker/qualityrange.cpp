@@ -1,0 +1,52 @@
+#include "sticker/qualityrange.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sticker {
+
+QualityRange::QualityRange(int floor, qint64 limit)
+    : m_floor(floor)
+    , m_limit(limit)
+{
+}
+
+int QualityRange::next(const SizeModel &model, double pixels) const
+{
+    if (m_fits >= 100 || (m_fits < 0 && m_fails <= m_floor))
+        return -1;
+    if (m_fits >= 0
+        && (m_fails - m_fits <= Step || m_limit <= 0 || m_fitBytes >= CloseEnough * m_limit))
+        return -1;
+    const int low = m_fits >= 0 ? m_fits + 1 : m_floor;
+    const int high = std::min(m_fails - 1, 100);
+    if (m_limit <= 0 || model.isEmpty())
+        return high;
+    if (m_first >= low && m_first <= high)
+        return m_first;
+    const std::optional<double> foretold = model.qualityFor(Aim * m_limit, pixels);
+    int quality = foretold ? int(std::lround(*foretold)) : (low + high) / 2;
+    if (m_fits >= 0 && m_fails <= 100) {
+        // Each encode narrows the range by a quarter at least.
+        const int margin = std::max(1, (m_fails - m_fits) / 4);
+        quality = std::clamp(quality, m_fits + margin, m_fails - margin);
+    } else if (m_fails <= 100) {
+        quality = std::min(quality, m_fails - Step);
+    } else if (m_fits >= 0) {
+        quality = std::max(quality, m_fits + Step);
+    }
+    return std::clamp(quality, low, high);
+}
+
+void QualityRange::tried(int quality, qint64 bytes)
+{
+    m_first = -1;
+    if (bytes >= 0 && quality > m_fits) {
+        m_fits = quality;
+        m_fitBytes = bytes;
+    } else if (bytes < 0) {
+        m_fails = std::min(m_fails, quality);
+    }
+}
+
+} // namespace sticker

@@ -1,0 +1,108 @@
+#include "sticker/sizemodel.h"
+
+#include <cmath>
+
+namespace sticker {
+
+namespace {
+
+// The log of bytes a quality step adds, where two encodes have not yet told it: from encodes
+// of the benchmark's cartoon, gradient and photograph.
+double typicalSlope(codec::Format format)
+{
+    switch (format) {
+    case codec::Format::WebM:
+        return 0.07; // the crf: bytes halve about every 6
+    case codec::Format::WebP:
+        return 0.03;
+    default:
+        return 0.012; // the colours of a palette
+    }
+}
+
+} // namespace
+
+SizeModel::SizeModel(codec::Format format)
+    : m_format(format)
+{
+}
+
+void SizeModel::add(int quality, double bytes, double pixels, Kind kind)
+{
+    if (bytes > 0 && pixels > 0)
+        m_points << Point { quality, std::log(bytes / pixels), kind };
+}
+
+// WebP's quality 100 is lossless, a mode of its own: it tells nothing of the lossy qualities.
+bool SizeModel::losslessApart(int quality) const
+{
+    return m_format == codec::Format::WebP && quality >= 100;
+}
+
+QList<SizeModel::Point> SizeModel::pointsOf(Kind kind) const
+{
+    QList<Point> points;
+    for (const Point &point : m_points)
+        if (point.kind == kind && !losslessApart(point.quality))
+            points << point;
+    return points;
+}
+
+// Through the two newest encodes of distinct qualities: the secant that closes in on a size.
+std::optional<double> SizeModel::slopeOf(const QList<Point> &points) const
+{
+    for (qsizetype i = points.size() - 1; i > 0; --i) {
+        for (qsizetype j = i - 1; j >= 0; --j) {
+            const int apart = points[i].quality - points[j].quality;
+            if (apart == 0)
+                continue;
+            const double measured = (points[i].perPixel - points[j].perPixel) / apart;
+            // Noise of a few bytes between near qualities, or a larger file at a lower quality,
+            // says nothing reliable of the slope.
+            if (measured > 0.001)
+                return measured;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<QList<SizeModel::Point>, double>> SizeModel::basis() const
+{
+    const QList<Point> full = pointsOf(Kind::Full), probes = pointsOf(Kind::Probe);
+    if (full.isEmpty() && probes.isEmpty())
+        return std::nullopt;
+    const double slope = slopeOf(full).value_or(slopeOf(probes).value_or(typicalSlope(m_format)));
+    return std::pair { full.isEmpty() ? probes : full, slope };
+}
+
+std::optional<double> SizeModel::qualityFor(double bytes, double pixels) const
+{
+    const auto known = basis();
+    if (!known || bytes <= 0 || pixels <= 0)
+        return std::nullopt;
+    const auto &[anchors, slope] = *known;
+    const double wanted = std::log(bytes / pixels);
+    // From the encode nearest in size to the one wanted.
+    const Point *nearest = &anchors.first();
+    for (const Point &point : anchors)
+        if (std::abs(point.perPixel - wanted) < std::abs(nearest->perPixel - wanted))
+            nearest = &point;
+    return nearest->quality + (wanted - nearest->perPixel) / slope;
+}
+
+std::optional<double> SizeModel::bytesAt(int quality, double pixels) const
+{
+    const auto known = basis();
+    if (!known || losslessApart(quality))
+        return std::nullopt;
+    const auto &[anchors, slope] = *known;
+    // From the encode nearest in quality.
+    const Point *nearest = &anchors.first();
+    for (const Point &point : anchors)
+        if (std::abs(point.quality - quality) < std::abs(nearest->quality - quality))
+            nearest = &point;
+    return pixels * std::exp(nearest->perPixel + (quality - nearest->quality) * slope);
+}
+
+} // namespace sticker
