@@ -314,10 +314,6 @@ void printStickerTable(const QString &filter, bool oursOnly)
             const double oursMs = double(monotonicNs() - start) / 1e6;
             const double oursPsnr
                 = ours.ok ? psnrOf(DecodedSticker::of(ours.bytes, format), full) : 0;
-            if (qEnvironmentVariableIsSet("MOCHAN_BENCH_ATTEMPTS"))
-                for (const sticker::Attempt &a : ours.attempts)
-                    std::fprintf(stderr, "  %s q%d s%.3f f%d %lld\n", qPrintable(target.name),
-                                 a.quality, a.scale, a.minFrameMs, (long long)a.bytes);
             // The floor: the frames painted and encoded once, at the settings the search chose.
             double floorMs = 0;
             if (ours.ok) {

@@ -15,6 +15,8 @@ namespace {
 constexpr int AttemptsPerSetting = 4;
 // At least so many frames, and an eighth of an animation, foretell its first full encode.
 constexpr int ProbeFrames = 4;
+// Foretold from probes this far over the limit, a quality is not encoded whole: probes miss by
+// less than this on the benchmark's animations.
 constexpr double FarOver = 1.3;
 
 // The scales the search goes down through, largest first.
@@ -213,14 +215,14 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
                 sticker.attempts << Attempt { quality, scales[s], frameTimes[f], made };
                 if (reports.progress)
                     reports.progress(int(sticker.attempts.size()), planned);
-                if (made > 0)
-                    model.add(quality, cap.stopped() ? cap.projected(frames.count()) : made,
-                              pixels);
+                // The whole file's size, as far as it was written.
+                const double whole = cap.stopped() ? cap.projected(frames.count()) : made;
+                model.add(quality, whole, pixels);
                 range.tried(quality, bytes.isEmpty() ? -1 : made);
                 if (!bytes.isEmpty())
                     best = std::move(bytes);
-                else if (quality <= floor && made > 0)
-                    floorPerPixel = (cap.stopped() ? cap.projected(frames.count()) : made) / pixels;
+                else if (quality <= floor)
+                    floorPerPixel = whole / pixels;
             }
             if (best.isEmpty())
                 continue;
