@@ -6,6 +6,7 @@
 #include "sticker/sizemodel.h"
 #include "sticker/stickerencoder.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sticker {
@@ -13,8 +14,9 @@ namespace sticker {
 namespace {
 
 constexpr int AttemptsPerSetting = 4;
-// At least so many frames, and an eighth of an animation, foretell its first full encode.
+// An eighth of an animation, at least 4 frames and at most 16, foretell its first full encode.
 constexpr int ProbeFrames = 4;
+constexpr int MostProbeFrames = 16;
 // Foretold from probes this far over the limit, a quality is not encoded whole: probes miss by
 // less than this on the benchmark's animations.
 constexpr double FarOver = 1.3;
@@ -86,7 +88,7 @@ double foretold(Format format, const codec::FrameStream &frames, int count, int 
 double probe(const codec::FrameStream &frames, Format format, const QualityRange &range,
              SizeModel &model, double pixels, qint64 limit, const std::atomic<bool> &cancelled)
 {
-    const int count = std::max(ProbeFrames, frames.count() / 8);
+    const int count = std::clamp(frames.count() / 8, ProbeFrames, MostProbeFrames);
     const double best = foretold(format, frames, count, 100, limit, cancelled);
     model.add(100, best, pixels, SizeModel::Kind::Probe);
     if (best <= QualityRange::Aim * limit)
