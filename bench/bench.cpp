@@ -33,8 +33,9 @@ void print(const QList<bench::Row> &rows)
 // the idle add-caption latency, for the desktops other than the bare X server; with "startup", only
 // the start-up figures; with "stickers", only the export's stickers (of the sources or chats whose
 // names hold SOURCE, if given; a further "ours" leaves the peers out); with "memory", each chat's
-// sticker of a GIF that decodes to gigabytes, with the peak memory; with "animation", only the
-// animated captions' figures (of the sources whose names hold SOURCE, if given).
+// sticker of a GIF that decodes to gigabytes, with the peak memory (of the chats whose names hold
+// SOURCE, if given); with "animation", only the animated captions' figures (of the sources whose
+// names hold SOURCE, if given).
 int main(int argc, char *argv[])
 {
     const int runs = argc > 1 ? std::max(15, QByteArray(argv[1]).toInt()) : 31;
@@ -49,7 +50,7 @@ int main(int argc, char *argv[])
     if (argc > 2 && QByteArray(argv[2]) == "memory") {
         QApplication app(argc, argv);
         platform::mapDesignFonts();
-        bench::printExportMemoryTable();
+        bench::printExportMemoryTable(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
         return 0;
     }
     if (argc > 2 && QByteArray(argv[2]) == "animation") {

@@ -76,20 +76,14 @@ qint64 oneEncodeBytes(const QByteArray &gif, const sticker::Target &target,
     const sticker::StickerSearch search(target, captions, sticker::LongAnimation::SpeedUp);
     const sticker::StickerPainter painter(target, picture.size, captions);
     sticker::PaintedFrames painted(picture, painter, cancelled, 0);
-    int quality = 100;
-    for (const sticker::Attempt &attempt : made.attempts) {
-        if (attempt.bytes == made.bytes.size() && attempt.scale == made.scale
-            && attempt.minFrameMs == made.minFrameMs)
-            quality = attempt.quality;
-    }
     const codec::FrameStream frames
         = painted.at(search.asPlayed(picture).atMostEvery(made.minFrameMs), made.scale);
-    return sticker::StickerEncoder::encode(made.format, frames, quality, cancelled).size();
+    return sticker::StickerEncoder::encode(made.format, frames, made.quality, cancelled).size();
 }
 
 } // namespace
 
-void printExportMemoryTable()
+void printExportMemoryTable(const QString &filter)
 {
     const QByteArray gif = bigGif();
     const QList<balloon::Caption> captions { balloon::Caption {
@@ -100,6 +94,8 @@ void printExportMemoryTable()
                 "MiB | floor peak MiB | longest GUI wait ms |\n"
                 "|---|---|---|---|---|---|---|---|---|---|\n");
     for (const sticker::Target &target : sticker::targets()) {
+        if (!filter.isEmpty() && !target.name.contains(filter))
+            continue;
         exporting::StickerJob job;
         QEventLoop loop;
         sticker::Sticker made;
