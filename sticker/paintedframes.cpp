@@ -32,13 +32,12 @@ codec::FrameStream PaintedFrames::at(const FrameTiming &timing, double scale)
 bool PaintedFrames::pass(const FrameTiming &timing, double scale,
                          const codec::FrameStream::Take &take)
 {
-    const QHash<int, QImage> &held = m_held[scale];
     int next = 0;
     while (next < timing.count()) {
         const int roundStart = next;
         bool taken = true;
         const auto takeHeld = [&] {
-            const QImage painted = held.value(timing.sources[next]);
+            const QImage painted = heldAt(scale, timing.sources[next]);
             if (painted.isNull())
                 return false;
             taken = !m_cancelled && take(next, painted);
@@ -53,8 +52,11 @@ bool PaintedFrames::pass(const FrameTiming &timing, double scale,
         m_picture.pass([&](int source, const QImage &frame) {
             if (source != timing.sources[next])
                 return true;
-            QImage painted = held.value(source);
+            QImage painted = heldAt(scale, source);
             if (painted.isNull()) {
+                // The captions' laid-out text is shared and lays itself out lazily: one
+                // painter at a time.
+                const std::lock_guard painting(m_painting);
                 painted = m_painter.paint(frame, scale);
                 hold(scale, source, painted);
             }
@@ -68,8 +70,16 @@ bool PaintedFrames::pass(const FrameTiming &timing, double scale,
     return true;
 }
 
+QImage PaintedFrames::heldAt(double scale, int source) const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto atScale = m_held.find(scale);
+    return atScale == m_held.end() ? QImage() : atScale->second.value(source);
+}
+
 void PaintedFrames::hold(double scale, int source, const QImage &painted)
 {
+    const std::lock_guard lock(m_mutex);
     const qint64 bytes = painted.sizeInBytes();
     if (m_heldBytes + bytes > m_maxHeldBytes) {
         // The frames of other scales make room first: the search seldom goes back to them.

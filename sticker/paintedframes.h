@@ -7,6 +7,7 @@
 #include <QHash>
 #include <atomic>
 #include <map>
+#include <mutex>
 
 namespace sticker {
 
@@ -14,7 +15,8 @@ namespace sticker {
 // canvas at a scale, with the caption. Painted frames are held for the next encode while they
 // fit within a budget; beyond it they are decoded and painted afresh for every pass, so that no
 // picture, however many frames it decodes to, holds more. Each frame is resampled once, from
-// the picture's own size straight to the size it has on the sticker.
+// the picture's own size straight to the size it has on the sticker. Passes over the frames may
+// run on several threads at once.
 class PaintedFrames
 {
 public:
@@ -30,12 +32,15 @@ public:
 
 private:
     bool pass(const FrameTiming &timing, double scale, const codec::FrameStream::Take &take);
+    QImage heldAt(double scale, int source) const;
     void hold(double scale, int source, const QImage &painted);
 
     codec::FrameStream m_picture;
     const StickerPainter &m_painter;
     const std::atomic<bool> &m_cancelled;
     qint64 m_maxHeldBytes;
+    mutable std::mutex m_mutex; // guards what is held
+    std::mutex m_painting;
     // By scale, then by the picture's frame; only while they fit.
     std::map<double, QHash<int, QImage>> m_held;
     qint64 m_heldBytes = 0;

@@ -7,7 +7,9 @@
 #include "sticker/stickerencoder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
 
 namespace sticker {
 
@@ -20,6 +22,8 @@ constexpr int MostProbeFrames = 16;
 // Foretold from probes this far over the limit, a quality is not encoded whole: probes miss by
 // less than this on the benchmark's animations.
 constexpr double FarOver = 1.3;
+// Foretold to fit under this share of the limit, an encode gets no second candidate beside it.
+constexpr double Hedged = 0.85;
 
 // The scales the search goes down through, largest first.
 QList<double> scalesDownTo(double lowest)
@@ -169,6 +173,8 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
     // foretold not to fit even there is passed over.
     double floorPerPixel = 0;
     SizeModel model(sticker.format);
+    // Encoders of one thread get a second candidate at once on the other core.
+    const bool parallel = sticker.format == Format::Apng || sticker.format == Format::WebP;
     for (qsizetype f = 0; f < frameTimes.size(); ++f) {
         for (qsizetype s = 0; s < scales.size(); ++s) {
             if (cancelled)
@@ -200,31 +206,75 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
                     range.tryFirst(100);
             }
             QByteArray best;
-            for (int quality; (quality = range.next(model, pixels)) >= 0;) {
-                // The floor foretold far over: the size or frame rate gives way at once.
-                if (const std::optional<double> bytes = model.bytesAt(quality, pixels);
-                    quality <= floor && floor > 0 && bytes && *bytes > FarOver * sticker.limit) {
-                    floorPerPixel = *bytes / pixels;
-                    range.tried(quality, -1);
-                    continue;
-                }
-                codec::ByteCap cap { sticker.limit };
-                QByteArray bytes
-                    = StickerEncoder::encode(sticker.format, frames, quality, cancelled, &cap);
-                if (cancelled)
-                    return {};
-                const qint64 made = cap.stopped() ? cap.written : bytes.size();
-                sticker.attempts << Attempt { quality, scales[s], frameTimes[f], made };
+            // An encode of the quality given, stopped past the limit, told to the range.
+            struct Tried
+            {
+                int quality = -1;
+                QByteArray bytes;
+                codec::ByteCap cap;
+            };
+            const auto encode = [&](Tried &tried, const std::atomic<bool> &stop) {
+                tried.cap.limit = sticker.limit;
+                tried.bytes = StickerEncoder::encode(sticker.format, frames, tried.quality, stop,
+                                                     &tried.cap);
+            };
+            const auto told = [&](Tried &tried) {
+                const qint64 made = tried.cap.stopped() ? tried.cap.written : tried.bytes.size();
+                sticker.attempts << Attempt { tried.quality, scales[s], frameTimes[f], made };
                 if (reports.progress)
                     reports.progress(int(sticker.attempts.size()), planned);
                 // The whole file's size, as far as it was written.
-                const double whole = cap.stopped() ? cap.projected(frames.count()) : made;
-                model.add(quality, whole, pixels);
-                range.tried(quality, bytes.isEmpty() ? -1 : made);
-                if (!bytes.isEmpty())
-                    best = std::move(bytes);
-                else if (quality <= floor)
+                const double whole
+                    = tried.cap.stopped() ? tried.cap.projected(frames.count()) : made;
+                model.add(tried.quality, whole, pixels);
+                range.tried(tried.quality, tried.bytes.isEmpty() ? -1 : made);
+                if (!tried.bytes.isEmpty() && tried.quality == range.fits())
+                    best = std::move(tried.bytes);
+                else if (tried.bytes.isEmpty() && tried.quality <= floor)
                     floorPerPixel = whole / pixels;
+            };
+            // The floor foretold far over: the size or frame rate gives way at once.
+            const auto foretoldOver = [&](int quality) {
+                const std::optional<double> bytes = model.bytesAt(quality, pixels);
+                return quality <= floor && floor > 0 && bytes && *bytes > FarOver * sticker.limit
+                    ? *bytes
+                    : 0.0;
+            };
+            for (int quality; (quality = range.next(model, pixels)) >= 0;) {
+                if (const double over = foretoldOver(quality); over > 0) {
+                    floorPerPixel = over / pixels;
+                    range.tried(quality, -1);
+                    continue;
+                }
+                Tried first { quality }, second;
+                const std::optional<double> foretold = model.bytesAt(quality, pixels);
+                if (parallel && (!foretold || *foretold > Hedged * sticker.limit)) {
+                    // The other core encodes what would come next if this did not fit.
+                    QualityRange ifOver = range;
+                    ifOver.tried(quality, -1);
+                    second.quality = ifOver.next(model, pixels);
+                    if (second.quality >= 0 && foretoldOver(second.quality) > 0)
+                        second.quality = -1;
+                }
+                // Stopped once the first fits, as the second is then of no use.
+                std::atomic<bool> secondStopped = false;
+                std::future<void> other;
+                if (second.quality >= 0)
+                    other = std::async(std::launch::async, encode, std::ref(second),
+                                       std::cref(secondStopped));
+                encode(first, cancelled);
+                if (other.valid()) {
+                    secondStopped = cancelled || !first.bytes.isEmpty();
+                    // A cancel while the second goes on stops it too.
+                    while (other.wait_for(std::chrono::milliseconds(20))
+                           != std::future_status::ready)
+                        secondStopped = secondStopped || cancelled;
+                }
+                if (cancelled)
+                    return {};
+                told(first);
+                if (second.quality >= 0 && !secondStopped)
+                    told(second);
             }
             if (best.isEmpty())
                 continue;
