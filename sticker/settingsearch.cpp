@@ -1,0 +1,180 @@
+#include "sticker/settingsearch.h"
+
+#include "sticker/stickerencoder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+
+namespace sticker {
+
+namespace {
+
+// An eighth of an animation, at least 4 frames and at most 16, foretell its first full encode.
+constexpr int ProbeFrames = 4;
+constexpr int MostProbeFrames = 16;
+// Foretold from probes this far over the limit, a quality is not encoded whole: probes miss by
+// less than this on the benchmark's animations.
+constexpr double FarOver = 1.3;
+// Foretold to fit under this share of the limit, an encode gets no second candidate beside it.
+constexpr double Hedged = 0.85;
+
+// The first frames alone, as a pass of its own that ends there.
+codec::FrameStream firstFrames(const codec::FrameStream &frames, int count)
+{
+    codec::FrameStream first = frames;
+    first.delays = frames.delays.mid(0, count);
+    first.pass = [frames, count](const codec::FrameStream::Take &take) {
+        int taken = 0;
+        frames.pass([&](int index, const QImage &frame) {
+            if (index >= count || !take(index, frame))
+                return false;
+            return ++taken < count;
+        });
+        return taken == count;
+    };
+    return first;
+}
+
+} // namespace
+
+SettingSearch::SettingSearch(const Shared &shared, const codec::FrameStream &frames, double pixels,
+                             int floor, double scale, int minFrameMs)
+    : m_shared(shared)
+    , m_frames(frames)
+    , m_pixels(pixels)
+    , m_floor(floor)
+    , m_scale(scale)
+    , m_minFrameMs(minFrameMs)
+    , m_range(floor, shared.limit)
+{
+}
+
+// The bytes of the whole animation at a quality, foretold from its first frame and its first
+// few: the first frame is whole, each after it adds about what those few added. A first frame
+// alone over the limit is all it takes to know the whole is.
+double SettingSearch::foretold(int count, int quality) const
+{
+    const auto bytesOf = [&](int frames) {
+        return StickerEncoder::encode(m_shared.format, firstFrames(m_frames, frames), quality,
+                                      m_shared.cancelled)
+            .size();
+    };
+    const qint64 one = bytesOf(1);
+    if (one <= 0 || one > m_shared.limit)
+        return double(one) * m_frames.count();
+    const qint64 few = bytesOf(count);
+    if (few <= 0)
+        return 0;
+    return one + double(std::max<qint64>(few - one, 0)) * (m_frames.count() - 1) / (count - 1);
+}
+
+// Foretells the first full encode's quality from the first frames encoded at the best quality
+// and, where the whole would not fit so, at lower ones: a small share of a full encode, against
+// a full encode at the best quality that may be far over the limit (a lossless WebP cannot stop
+// early). Far over at the best quality, that is not encoded whole; near the limit, it is tried
+// first, as it may yet fit.
+void SettingSearch::probe()
+{
+    const int count = std::clamp(m_frames.count() / 8, ProbeFrames, MostProbeFrames);
+    const double best = foretold(count, 100);
+    m_shared.model.add(100, best, m_pixels, SizeModel::Kind::Probe);
+    if (best > FarOver * m_shared.limit)
+        m_range.tried(100, -1);
+    else
+        m_range.tryFirst(100);
+    if (best <= QualityRange::Aim * m_shared.limit)
+        return;
+    // WebP's best is lossless, a mode of its own: two lossy qualities, where its files grow
+    // fastest, tell the slope.
+    const QList<int> lossy = m_shared.format == Format::WebP
+        ? QList<int> { 75, 90 }
+        : QList<int> { m_range.next(m_shared.model, m_pixels) };
+    for (const int quality : lossy) {
+        if (quality >= 0 && quality < 100 && !m_shared.cancelled)
+            m_shared.model.add(quality, foretold(count, quality), m_pixels, SizeModel::Kind::Probe);
+    }
+}
+
+void SettingSearch::encode(Tried &tried, const std::atomic<bool> &stop) const
+{
+    tried.cap.limit = m_shared.limit;
+    tried.bytes
+        = StickerEncoder::encode(m_shared.format, m_frames, tried.quality, stop, &tried.cap);
+}
+
+void SettingSearch::told(Tried &tried)
+{
+    const qint64 made = tried.cap.stopped() ? tried.cap.written : tried.bytes.size();
+    m_shared.attempts << Attempt { tried.quality, m_scale, m_minFrameMs, made };
+    if (m_shared.tried)
+        m_shared.tried();
+    // The whole file's size, as far as it was written.
+    const double whole = tried.cap.stopped() ? tried.cap.projected(m_frames.count()) : made;
+    m_shared.model.add(tried.quality, whole, m_pixels);
+    m_range.tried(tried.quality, tried.bytes.isEmpty() ? -1 : made);
+    if (!tried.bytes.isEmpty() && tried.quality == m_range.fits())
+        m_best = std::move(tried.bytes);
+    else if (tried.bytes.isEmpty() && tried.quality <= m_floor)
+        m_floorPerPixel = whole / m_pixels;
+}
+
+// The floor's bytes where they are foretold far over the limit; else 0.
+double SettingSearch::foretoldOver(int quality) const
+{
+    const std::optional<double> bytes = m_shared.model.bytesAt(quality, m_pixels);
+    return quality <= m_floor && m_floor > 0 && bytes && *bytes > FarOver * m_shared.limit ? *bytes
+                                                                                           : 0.0;
+}
+
+// The second candidate beside an encode at quality; -1 for none.
+int SettingSearch::secondTo(int quality) const
+{
+    const bool oneThread = m_shared.format == Format::Apng || m_shared.format == Format::WebP;
+    const std::optional<double> foretold = m_shared.model.bytesAt(quality, m_pixels);
+    if (!oneThread || (foretold && *foretold <= Hedged * m_shared.limit))
+        return -1;
+    QualityRange ifOver = m_range;
+    ifOver.tried(quality, -1);
+    const int second = ifOver.next(m_shared.model, m_pixels);
+    return second >= 0 && foretoldOver(second) == 0 ? second : -1;
+}
+
+QByteArray SettingSearch::run()
+{
+    const std::atomic<bool> &cancelled = m_shared.cancelled;
+    if (m_shared.model.isEmpty() && m_shared.limit > 0 && m_frames.count() >= 2 * ProbeFrames)
+        probe();
+    for (int quality; (quality = m_range.next(m_shared.model, m_pixels)) >= 0;) {
+        if (const double over = foretoldOver(quality); over > 0) {
+            // The size or frame rate gives way at once.
+            m_floorPerPixel = over / m_pixels;
+            m_range.tried(quality, -1);
+            continue;
+        }
+        Tried first, second;
+        first.quality = quality;
+        second.quality = secondTo(quality);
+        // Stopped once the first fits, as the second is then of no use.
+        std::atomic<bool> secondStopped = false;
+        std::future<void> other;
+        if (second.quality >= 0)
+            other = std::async(std::launch::async, &SettingSearch::encode, this, std::ref(second),
+                               std::cref(secondStopped));
+        encode(first, cancelled);
+        if (other.valid()) {
+            secondStopped = cancelled || !first.bytes.isEmpty();
+            // A cancel while the second goes on stops it too.
+            while (other.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+                secondStopped = secondStopped || cancelled;
+        }
+        if (cancelled)
+            return {};
+        told(first);
+        if (second.quality >= 0 && !secondStopped)
+            told(second);
+    }
+    return m_best;
+}
+
+} // namespace sticker

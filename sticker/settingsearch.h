@@ -1,0 +1,69 @@
+#pragma once
+
+#include "codec/bytecap.h"
+#include "codec/framestream.h"
+#include "sticker/qualityrange.h"
+#include "sticker/sizemodel.h"
+#include "sticker/stickersearch.h"
+
+#include <QByteArray>
+#include <atomic>
+#include <functional>
+
+namespace sticker {
+
+// The search for the best quality of a sticker's frames at one size and frame rate. The first
+// setting probes the first few frames to foretell where to start; every encode stops once its
+// file passes the limit and tells the size model what it made, for this setting and the next;
+// a floor foretold far over is not encoded. An encoder of one thread (APNG, WebP) gets a second
+// candidate on the other core: the quality the range would try next were the first over.
+class SettingSearch
+{
+public:
+    // What the settings of one sticker's search share.
+    struct Shared
+    {
+        Format format;
+        qint64 limit; // 0: none
+        const std::atomic<bool> &cancelled;
+        SizeModel &model;
+        QList<Attempt> &attempts;
+        std::function<void()> tried; // after each encode
+    };
+
+    // pixels: width × height × frames; floor: the lowest quality tried before giving way.
+    SettingSearch(const Shared &shared, const codec::FrameStream &frames, double pixels, int floor,
+                  double scale, int minFrameMs);
+
+    // The best file under the limit; empty where none fits, or cancelled.
+    QByteArray run();
+    int quality() const { return m_range.fits(); }
+    // What the floor made, or was foretold to make, per pixel, where it did not fit; else 0.
+    double floorPerPixel() const { return m_floorPerPixel; }
+
+private:
+    struct Tried
+    {
+        int quality = -1;
+        QByteArray bytes;
+        codec::ByteCap cap;
+    };
+    double foretold(int count, int quality) const;
+    void probe();
+    void encode(Tried &tried, const std::atomic<bool> &stop) const;
+    void told(Tried &tried);
+    double foretoldOver(int quality) const;
+    int secondTo(int quality) const;
+
+    Shared m_shared;
+    codec::FrameStream m_frames;
+    double m_pixels;
+    int m_floor;
+    double m_scale;
+    int m_minFrameMs;
+    QualityRange m_range;
+    QByteArray m_best;
+    double m_floorPerPixel = 0;
+};
+
+} // namespace sticker
