@@ -2,9 +2,10 @@
 
 #include "sticker/stickerencoder.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <algorithm>
-#include <chrono>
-#include <future>
+#include <memory>
 
 namespace sticker {
 
@@ -39,13 +40,14 @@ codec::FrameStream firstFrames(const codec::FrameStream &frames, int count)
 } // namespace
 
 SettingSearch::SettingSearch(const Shared &shared, const codec::FrameStream &frames, double pixels,
-                             int floor, double scale, int minFrameMs)
+                             int floor, double scale, int minFrameMs, bool held)
     : m_shared(shared)
     , m_frames(frames)
     , m_pixels(pixels)
     , m_floor(floor)
     , m_scale(scale)
     , m_minFrameMs(minFrameMs)
+    , m_held(held)
     , m_range(floor, shared.limit)
 {
 }
@@ -127,17 +129,18 @@ double SettingSearch::foretoldOver(int quality) const
                                                                                            : 0.0;
 }
 
-// The second candidate beside an encode at quality; -1 for none.
-int SettingSearch::secondTo(int quality) const
+// The quality to try after one at quality, were that over the limit: chosen before its result
+// is known, so that it may be encoded beside it; -1 where the next is chosen once it is known
+// (as when quality is foretold to fit).
+int SettingSearch::afterOver(int quality) const
 {
-    const bool oneThread = m_shared.format == Format::Apng || m_shared.format == Format::WebP;
     const std::optional<double> foretold = m_shared.model.bytesAt(quality, m_pixels);
-    if (!oneThread || (foretold && *foretold <= Hedged * m_shared.limit))
+    if (foretold && *foretold <= Hedged * m_shared.limit)
         return -1;
     QualityRange ifOver = m_range;
     ifOver.tried(quality, -1);
-    const int second = ifOver.next(m_shared.model, m_pixels);
-    return second >= 0 && foretoldOver(second) == 0 ? second : -1;
+    const int after = ifOver.next(m_shared.model, m_pixels);
+    return after >= 0 && foretoldOver(after) == 0 ? after : -1;
 }
 
 QByteArray SettingSearch::run()
@@ -145,6 +148,7 @@ QByteArray SettingSearch::run()
     const std::atomic<bool> &cancelled = m_shared.cancelled;
     if (m_shared.model.isEmpty() && m_shared.limit > 0 && m_frames.count() >= 2 * ProbeFrames)
         probe();
+    const bool oneThread = m_shared.format == Format::Apng || m_shared.format == Format::WebP;
     for (int quality; (quality = m_range.next(m_shared.model, m_pixels)) >= 0;) {
         if (const double over = foretoldOver(quality); over > 0) {
             // The size or frame rate gives way at once.
@@ -154,25 +158,34 @@ QByteArray SettingSearch::run()
         }
         Tried first, second;
         first.quality = quality;
-        second.quality = secondTo(quality);
-        // Stopped once the first fits, as the second is then of no use.
+        second.quality = afterOver(quality);
+        // Encoded on the other core at once, and stopped once the first fits, as it is then of
+        // no use; else after the first, where that did not fit. Either way the same encodes.
+        const bool beside = second.quality >= 0 && oneThread && m_held;
         std::atomic<bool> secondStopped = false;
-        std::future<void> other;
-        if (second.quality >= 0)
-            other = std::async(std::launch::async, &SettingSearch::encode, this, std::ref(second),
-                               std::cref(secondStopped));
+        std::unique_ptr<QThread> other;
+        if (beside) {
+            other.reset(QThread::create([&] { encode(second, secondStopped); }));
+            other->start();
+        }
         encode(first, cancelled);
-        if (other.valid()) {
+        if (other) {
             secondStopped = cancelled || !first.bytes.isEmpty();
             // A cancel while the second goes on stops it too.
-            while (other.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            while (!other->wait(QDeadlineTimer(20)))
                 secondStopped = secondStopped || cancelled;
         }
         if (cancelled)
             return {};
+        const bool fitted = !first.bytes.isEmpty();
         told(first);
-        if (second.quality >= 0 && !secondStopped)
-            told(second);
+        if (fitted || second.quality < 0)
+            continue;
+        if (!beside)
+            encode(second, cancelled);
+        if (cancelled)
+            return {};
+        told(second);
     }
     return m_best;
 }

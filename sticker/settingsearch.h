@@ -15,8 +15,11 @@ namespace sticker {
 // The search for the best quality of a sticker's frames at one size and frame rate. The first
 // setting probes the first few frames to foretell where to start; every encode stops once its
 // file passes the limit and tells the size model what it made, for this setting and the next;
-// a floor foretold far over is not encoded. An encoder of one thread (APNG, WebP) gets a second
-// candidate on the other core: the quality the range would try next were the first over.
+// a floor foretold far over is not encoded. The quality to try after one that does not fit is
+// chosen before that one's result, so that an encoder of one thread (APNG, WebP) encodes it on
+// the other core at the same time, where the frames are held (else each encode's pass decodes
+// the picture again, and two at once hold twice what one does); the encodes made are the same
+// either way.
 class SettingSearch
 {
 public:
@@ -33,7 +36,7 @@ public:
 
     // pixels: width × height × frames; floor: the lowest quality tried before giving way.
     SettingSearch(const Shared &shared, const codec::FrameStream &frames, double pixels, int floor,
-                  double scale, int minFrameMs);
+                  double scale, int minFrameMs, bool held);
 
     // The best file under the limit; empty where none fits, or cancelled.
     QByteArray run();
@@ -53,7 +56,7 @@ private:
     void encode(Tried &tried, const std::atomic<bool> &stop) const;
     void told(Tried &tried);
     double foretoldOver(int quality) const;
-    int secondTo(int quality) const;
+    int afterOver(int quality) const;
 
     Shared m_shared;
     codec::FrameStream m_frames;
@@ -61,6 +64,7 @@ private:
     int m_floor;
     double m_scale;
     int m_minFrameMs;
+    bool m_held;
     QualityRange m_range;
     QByteArray m_best;
     double m_floorPerPixel = 0;

@@ -87,8 +87,8 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
     sticker.firstFrameOnly = picture.isAnimated() && !animated;
 
     const StickerPainter painter(m_target, picture.size, m_captions);
-    PaintedFrames painted(picture, painter, cancelled,
-                          maxHeldBytes < 0 ? PaintedFrames::MaxHeldBytes : maxHeldBytes);
+    const qint64 heldAtMost = maxHeldBytes < 0 ? PaintedFrames::MaxHeldBytes : maxHeldBytes;
+    PaintedFrames painted(picture, painter, cancelled, heldAtMost);
     const QList<double> scales = scalesDownTo(m_target.minScaleFor(picture.size));
     const QList<int> frameTimes = frameTimesUpTo(timed, m_target.minFrames);
     const int planned = int(scales.size() * frameTimes.size()) * AttemptsPerSetting;
@@ -128,7 +128,8 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
                 frames.loopCount = m_target.loopCountFor(frames.totalMs());
             // At the last setting any quality will do rather than nothing.
             const int floor = last ? 0 : StickerEncoder::floorQuality(sticker.format);
-            SettingSearch setting(shared, frames, pixels, floor, scales[s], frameTimes[f]);
+            SettingSearch setting(shared, frames, pixels, floor, scales[s], frameTimes[f],
+                                  pixels * 4 <= heldAtMost);
             const QByteArray best = setting.run();
             if (cancelled)
                 return {};
