@@ -323,7 +323,8 @@ void printStickerTable(const QString &filter, bool oursOnly)
                     = painted.at(timing.atMostEvery(ours.minFrameMs), ours.scale);
                 if (target.maxPlays > 0)
                     frames.loopCount = target.loopCountFor(frames.totalMs());
-                sticker::StickerEncoder::encode(format, frames, ours.quality, cancelled);
+                sticker::StickerEncoder::encode(format, frames, ours.quality, cancelled, nullptr,
+                                                ours.rowFilters);
                 floorMs = double(monotonicNs() - floorStart) / 1e6;
             }
 

@@ -59,7 +59,7 @@ codec::FrameStream inColours(const codec::FrameStream &frames, int colours,
 }
 
 QByteArray write(Format format, const codec::FrameStream &frames, int quality,
-                 const std::atomic<bool> &cancelled, codec::ByteCap *cap)
+                 const std::atomic<bool> &cancelled, codec::ByteCap *cap, bool rowFilters)
 {
     if (frames.isEmpty())
         return {};
@@ -89,7 +89,7 @@ QByteArray write(Format format, const codec::FrameStream &frames, int quality,
         return module->webm(frames, int(std::lround(4 + (100 - quality) * 0.59)), cancelled, cap);
     case Format::Apng:
         // Some phones play only an RGBA animated PNG.
-        return module->apng(fewer, cancelled, cap);
+        return module->apng(fewer, cancelled, cap, rowFilters);
     default:
         return {};
     }
@@ -108,9 +108,10 @@ int StickerEncoder::floorQuality(Format format)
 }
 
 QByteArray StickerEncoder::encode(Format format, const codec::FrameStream &frames, int quality,
-                                  const std::atomic<bool> &cancelled, codec::ByteCap *cap)
+                                  const std::atomic<bool> &cancelled, codec::ByteCap *cap,
+                                  bool rowFilters)
 {
-    const QByteArray file = write(format, frames, quality, cancelled, cap);
+    const QByteArray file = write(format, frames, quality, cancelled, cap, rowFilters);
     return cap && cap->passedBy(file.size(), frames.count()) ? QByteArray() : file;
 }
 
