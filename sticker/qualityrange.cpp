@@ -15,9 +15,14 @@ int QualityRange::next(const SizeModel &model, double pixels) const
 {
     if (m_fits >= 100 || (m_fits < 0 && m_fails <= m_floor))
         return -1;
-    if (m_fits >= 0
-        && (m_fails - m_fits <= Step || m_limit <= 0 || m_fitBytes >= CloseEnough * m_limit))
+    if (m_fits >= 0 && (m_fails - m_fits <= Step || m_limit <= 0))
         return -1;
+    if (m_fits >= 0 && m_fitBytes >= CloseEnough * m_limit) {
+        // Near the limit, a step up is worth an encode only where it is foretold to fit.
+        const std::optional<double> stepUp = model.bytesAt(m_fits + Step, pixels);
+        if (!stepUp || *stepUp > m_limit)
+            return -1;
+    }
     const int low = m_fits >= 0 ? m_fits + 1 : m_floor;
     const int high = std::min(m_fails - 1, 100);
     if (m_limit <= 0 || model.isEmpty())

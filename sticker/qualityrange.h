@@ -14,7 +14,8 @@ class QualityRange
 {
 public:
     static constexpr int Step = 6; // closer than this the search does not go
-    // Closer than this to the limit, a better quality would gain too little to encode again.
+    // Closer than this to the limit, a better quality is tried only where a step up is
+    // foretold to fit.
     static constexpr double CloseEnough = 0.9;
     static constexpr double Aim = 0.95; // of the limit
 
