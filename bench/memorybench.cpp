@@ -78,9 +78,7 @@ qint64 oneEncodeBytes(const QByteArray &gif, const sticker::Target &target,
     sticker::PaintedFrames painted(picture, painter, cancelled, 0);
     const codec::FrameStream frames
         = painted.at(search.asPlayed(picture).atMostEvery(made.minFrameMs), made.scale);
-    return sticker::StickerEncoder::encode(made.format, frames, made.quality, cancelled, nullptr,
-                                           made.rowFilters)
-        .size();
+    return sticker::StickerEncoder::encode(made.format, frames, made.quality, cancelled).size();
 }
 
 } // namespace

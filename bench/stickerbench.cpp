@@ -323,8 +323,7 @@ void printStickerTable(const QString &filter, bool oursOnly)
                     = painted.at(timing.atMostEvery(ours.minFrameMs), ours.scale);
                 if (target.maxPlays > 0)
                     frames.loopCount = target.loopCountFor(frames.totalMs());
-                sticker::StickerEncoder::encode(format, frames, ours.quality, cancelled, nullptr,
-                                                ours.rowFilters);
+                sticker::StickerEncoder::encode(format, frames, ours.quality, cancelled);
                 floorMs = double(monotonicNs() - floorStart) / 1e6;
             }
 

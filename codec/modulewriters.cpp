@@ -11,7 +11,6 @@ extern "C" Q_DECL_EXPORT const codec::ModuleWriters *mochanModuleWriters()
 {
     // FFmpeg's encoders tell their versions and settings on standard error; only errors, please.
     av_log_set_level(AV_LOG_ERROR);
-    static const codec::ModuleWriters writers { codec::writeWebP, codec::writeWebM,
-                                                codec::writeApng };
+    static const codec::ModuleWriters writers { codec::writeWebP, codec::writeWebM };
     return &writers;
 }

@@ -191,28 +191,4 @@ QByteArray writeWebM(const FrameStream &frames, int crf, const std::atomic<bool>
     return muxing.write(frames, cancelled, cap);
 }
 
-QByteArray writeApng(const FrameStream &frames, const std::atomic<bool> &cancelled, ByteCap *cap,
-                     bool rowFilters)
-{
-    if (frames.isEmpty())
-        return {};
-    Muxing muxing;
-    if (!muxing.open("apng", "apng", AV_PIX_FMT_RGBA, frames.size,
-                     [rowFilters](AVCodecContext *codec) {
-                         // Within a few per cent of the strongest settings and several times
-                         // faster: the search encodes more than once. Filtered, each row takes the
-                         // filter that suits it (photographs Paeth); flat pictures and smooth
-                         // gradients are often smaller with none.
-                         codec->compression_level = 7;
-                         av_opt_set(codec->priv_data, "pred", rowFilters ? "mixed" : "none", 0);
-                     }))
-        return {};
-    AVDictionary *options = nullptr;
-    // APNG counts plays, the first included: 0 is forever.
-    av_dict_set_int(&options, "plays", frames.loopCount < 0 ? 0 : frames.loopCount + 1, 0);
-    const bool ok = muxing.writeHeader(&options);
-    av_dict_free(&options);
-    return ok ? muxing.write(frames, cancelled, cap) : QByteArray();
-}
-
 } // namespace codec

@@ -13,8 +13,5 @@ namespace codec {
 // WebM: VP9 (libvpx) with its alpha, no sound; crf from 4 (best) to 63.
 QByteArray writeWebM(const FrameStream &frames, int crf, const std::atomic<bool> &cancelled,
                      ByteCap *cap);
-// Animated PNG of the frames (RGBA8888) in RGBA, as given; each row filtered its own way, or none.
-QByteArray writeApng(const FrameStream &frames, const std::atomic<bool> &cancelled, ByteCap *cap,
-                     bool rowFilters);
 
 } // namespace codec

@@ -17,10 +17,6 @@ struct ModuleWriters
     // A WebM of VP9 with alpha at a crf; empty as soon as it passes cap's limit (if any).
     QByteArray (*webm)(const FrameStream &frames, int crf, const std::atomic<bool> &cancelled,
                        ByteCap *cap);
-    // An RGBA animated PNG, lossless of what it is given, its rows filtered each its own way or
-    // none; empty as soon as it passes cap's limit.
-    QByteArray (*apng)(const FrameStream &frames, const std::atomic<bool> &cancelled, ByteCap *cap,
-                       bool rowFilters);
 };
 
 class WriterModule

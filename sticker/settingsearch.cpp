@@ -59,7 +59,7 @@ double SettingSearch::foretold(int count, int quality) const
 {
     const auto bytesOf = [&](int frames) {
         return StickerEncoder::encode(m_shared.format, firstFrames(m_frames, frames), quality,
-                                      m_shared.cancelled, nullptr, m_shared.rowFilters)
+                                      m_shared.cancelled)
             .size();
     };
     const qint64 one = bytesOf(1);
@@ -79,16 +79,7 @@ double SettingSearch::foretold(int count, int quality) const
 void SettingSearch::probe()
 {
     const int count = std::clamp(m_frames.count() / 8, ProbeFrames, MostProbeFrames);
-    double best = foretold(count, 100);
-    if (m_shared.format == Format::Apng) {
-        // Filtered rows suit photographs, none flat pictures and smooth gradients: the smaller
-        // of the two probes chooses for the whole search.
-        m_shared.rowFilters = false;
-        if (const double unfiltered = foretold(count, 100); unfiltered > 0 && unfiltered < best)
-            best = unfiltered;
-        else
-            m_shared.rowFilters = true;
-    }
+    const double best = foretold(count, 100);
     m_shared.model.add(100, best, m_pixels, SizeModel::Kind::Probe);
     if (best > FarOver * m_shared.limit)
         m_range.tried(100, -1);
@@ -110,8 +101,8 @@ void SettingSearch::probe()
 void SettingSearch::encode(Tried &tried, const std::atomic<bool> &stop) const
 {
     tried.cap.limit = m_shared.limit;
-    tried.bytes = StickerEncoder::encode(m_shared.format, m_frames, tried.quality, stop, &tried.cap,
-                                         m_shared.rowFilters);
+    tried.bytes
+        = StickerEncoder::encode(m_shared.format, m_frames, tried.quality, stop, &tried.cap);
 }
 
 void SettingSearch::told(Tried &tried)

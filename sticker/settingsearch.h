@@ -31,7 +31,6 @@ public:
         const std::atomic<bool> &cancelled;
         SizeModel &model;
         QList<Attempt> &attempts;
-        bool &rowFilters; // an APNG's, as the first probe found them better or not
         std::function<void()> tried; // after each encode
     };
 

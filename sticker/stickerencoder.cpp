@@ -1,5 +1,6 @@
 #include "sticker/stickerencoder.h"
 
+#include "codec/apngwriter.h"
 #include "codec/colourreducer.h"
 #include "codec/gifencoder.h"
 #include "codec/writermodule.h"
@@ -59,7 +60,7 @@ codec::FrameStream inColours(const codec::FrameStream &frames, int colours,
 }
 
 QByteArray write(Format format, const codec::FrameStream &frames, int quality,
-                 const std::atomic<bool> &cancelled, codec::ByteCap *cap, bool rowFilters)
+                 const std::atomic<bool> &cancelled, codec::ByteCap *cap)
 {
     if (frames.isEmpty())
         return {};
@@ -74,11 +75,13 @@ QByteArray write(Format format, const codec::FrameStream &frames, int quality,
                             ? indexedStill(still, StickerEncoder::coloursAt(quality), cancelled)
                             : still);
     }
-    const codec::FrameStream fewer = quality < 100 && format == Format::Apng
-        ? inColours(frames, StickerEncoder::coloursAt(quality), cancelled)
-        : frames;
-    if (fewer.isEmpty())
-        return {};
+    if (format == Format::Apng) {
+        const codec::FrameStream fewer = quality < 100
+            ? inColours(frames, StickerEncoder::coloursAt(quality), cancelled)
+            : frames;
+        // Some phones play only an RGBA animated PNG.
+        return fewer.isEmpty() ? QByteArray() : codec::writeApng(fewer, cancelled, cap);
+    }
     const codec::ModuleWriters *module = codec::WriterModule::writers();
     if (!module)
         return {};
@@ -87,9 +90,6 @@ QByteArray write(Format format, const codec::FrameStream &frames, int quality,
         return module->webp(frames, quality, cancelled);
     case Format::WebM:
         return module->webm(frames, int(std::lround(4 + (100 - quality) * 0.59)), cancelled, cap);
-    case Format::Apng:
-        // Some phones play only an RGBA animated PNG.
-        return module->apng(fewer, cancelled, cap, rowFilters);
     default:
         return {};
     }
@@ -108,10 +108,9 @@ int StickerEncoder::floorQuality(Format format)
 }
 
 QByteArray StickerEncoder::encode(Format format, const codec::FrameStream &frames, int quality,
-                                  const std::atomic<bool> &cancelled, codec::ByteCap *cap,
-                                  bool rowFilters)
+                                  const std::atomic<bool> &cancelled, codec::ByteCap *cap)
 {
-    const QByteArray file = write(format, frames, quality, cancelled, cap, rowFilters);
+    const QByteArray file = write(format, frames, quality, cancelled, cap);
     return cap && cap->passedBy(file.size(), frames.count()) ? QByteArray() : file;
 }
 

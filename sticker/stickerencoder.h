@@ -19,11 +19,9 @@ public:
     static int floorQuality(Format format);
 
     // Empty once the file passes cap's limit: the GIF, APNG and WebM writers stop there, the
-    // others (a WebP is put together at its end) finish first. An APNG's rows are filtered each
-    // its own way, or not at all.
+    // others (a WebP is put together at its end) finish first.
     static QByteArray encode(Format format, const codec::FrameStream &frames, int quality,
-                             const std::atomic<bool> &cancelled, codec::ByteCap *cap = nullptr,
-                             bool rowFilters = true);
+                             const std::atomic<bool> &cancelled, codec::ByteCap *cap = nullptr);
     // The colours a palette keeps at a quality: 256 at 100, halved every 25 below.
     static int coloursAt(int quality);
 };

@@ -104,18 +104,11 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
     // foretold not to fit even there is passed over.
     double floorPerPixel = 0;
     SizeModel model(sticker.format);
-    bool rowFilters = true;
-    const SettingSearch::Shared shared { sticker.format,
-                                         sticker.limit,
-                                         cancelled,
-                                         model,
-                                         sticker.attempts,
-                                         rowFilters,
-                                         [&] {
-                                             if (reports.progress)
-                                                 reports.progress(int(sticker.attempts.size()),
-                                                                  planned);
-                                         } };
+    const SettingSearch::Shared
+        shared { sticker.format, sticker.limit, cancelled, model, sticker.attempts, [&] {
+                    if (reports.progress)
+                        reports.progress(int(sticker.attempts.size()), planned);
+                } };
     for (qsizetype f = 0; f < frameTimes.size(); ++f) {
         for (qsizetype s = 0; s < scales.size(); ++s) {
             if (cancelled)
@@ -147,7 +140,6 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
             sticker.ok = true;
             sticker.bytes = best;
             sticker.quality = setting.quality();
-            sticker.rowFilters = rowFilters;
             sticker.size = frames.size;
             sticker.scale = scales[s];
             sticker.minFrameMs = frameTimes[f];

@@ -40,7 +40,6 @@ struct Sticker
     double scale = 1.0; // of the target's full size, where the size gave way
     int minFrameMs = 0; // where the frame rate gave way: no frame shows shorter
     int quality = 0; // the encoder's, from 0 to 100
-    bool rowFilters = true; // an APNG's rows filtered each its own way, or none
     QList<Attempt> attempts;
     codec::HeldFrames shown; // what the file shows, made small enough for the preview
 };

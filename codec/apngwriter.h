@@ -1,0 +1,17 @@
+#pragma once
+
+#include "codec/bytecap.h"
+#include "codec/framestream.h"
+
+#include <QByteArray>
+#include <atomic>
+
+namespace codec {
+
+// An RGBA animated PNG, lossless of what it is given: after the first, each frame holds only the
+// rectangle that changed, written the smallest of the ways tried. Empty if cancelled, or as soon
+// as it passes cap's limit (if any).
+QByteArray writeApng(const FrameStream &frames, const std::atomic<bool> &cancelled,
+                     ByteCap *cap = nullptr);
+
+} // namespace codec
