@@ -173,7 +173,7 @@ std::optional<QImage> overPart(const QImage &before, const QImage &after, QRect 
     return part;
 }
 
-QByteArray frameControl(quint32 sequence, QRect rect, int delayMs, bool over)
+QByteArray frameControl(quint32 sequence, QRect rect, int delayMs, bool cleared, bool over)
 {
     QByteArray control;
     append32(control, sequence);
@@ -186,9 +186,30 @@ QByteArray frameControl(quint32 sequence, QRect rect, int delayMs, bool over)
     const bool fine = delay <= 0xffff;
     append16(control, quint16(fine ? delay : std::min(delay / 10, 0xffff)));
     append16(control, quint16(fine ? 1000 : 100));
-    control.append(char(0)); // the frame stays as drawn for the next
+    control.append(char(cleared ? 1 : 0)); // its rectangle cleared before the next, or kept
     control.append(char(over ? 1 : 0));
     return control;
+}
+
+// Whether a frame is clear anywhere in a rectangle the frame before it drew: there, clearing
+// that rectangle first may make the frame smaller (a figure moving on a clear ground).
+bool clearIn(const QImage &frame, QRect rect)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const auto *pixels = reinterpret_cast<const quint32 *>(frame.constScanLine(y));
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (qFromLittleEndian(pixels[x]) >> 24 == 0)
+                return true;
+    }
+    return false;
+}
+
+QImage clearedIn(QImage image, QRect rect)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        std::memset(image.scanLine(y) + qsizetype(rect.left()) * Bpp, 0,
+                    size_t(rect.width()) * Bpp);
+    return image;
 }
 
 // A frame as the file holds it: the rectangle it draws, deflated, and how it is drawn.
@@ -255,18 +276,12 @@ QByteArray writeApng(const FrameStream &frames, const std::atomic<bool> &cancell
     append32(animation, quint32(frames.loopCount < 0 ? 0 : frames.loopCount + 1));
     appendChunk(file, "acTL", animation);
 
-    QImage canvas; // what shows once the frames so far are drawn
+    // A frame is written once the next is made: whether its rectangle is cleared after it is
+    // chosen with the next frame, whichever makes that smaller.
     quint32 sequence = 0;
-    const bool passed = frames.pass([&](int index, const QImage &frame) {
-        const QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888);
-        if (cancelled || rgba.size() != frames.size)
-            return false;
-        const FramePart part = smallestPart(canvas, rgba);
-        if (part.deflated.isEmpty())
-            return false;
-        canvas = rgba;
+    const auto write = [&](const FramePart &part, int index, bool cleared) {
         appendChunk(file, "fcTL",
-                    frameControl(sequence++, part.rect, frames.delays[index], part.over));
+                    frameControl(sequence++, part.rect, frames.delays[index], cleared, part.over));
         if (index == 0) {
             appendChunk(file, "IDAT", part.deflated);
         } else {
@@ -274,10 +289,33 @@ QByteArray writeApng(const FrameStream &frames, const std::atomic<bool> &cancell
             append32(numbered, sequence++);
             appendChunk(file, "fdAT", numbered + part.deflated);
         }
-        return !(cap && cap->passedBy(file.size(), index + 1));
+    };
+    QImage canvas; // what shows once the frames so far are drawn
+    FramePart held;
+    const bool passed = frames.pass([&](int index, const QImage &frame) {
+        const QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888);
+        if (cancelled || rgba.size() != frames.size)
+            return false;
+        FramePart part = smallestPart(canvas, rgba);
+        bool cleared = false;
+        if (index > 0 && clearIn(rgba, held.rect)) {
+            FramePart onCleared = smallestPart(clearedIn(canvas, held.rect), rgba);
+            cleared
+                = !onCleared.deflated.isEmpty() && onCleared.deflated.size() < part.deflated.size();
+            if (cleared)
+                part = std::move(onCleared);
+        }
+        if (part.deflated.isEmpty())
+            return false;
+        if (index > 0)
+            write(held, index - 1, cleared);
+        held = std::move(part);
+        canvas = rgba;
+        return !(cap && cap->passedBy(file.size() + held.deflated.size(), index + 1));
     });
     if (!passed)
         return {};
+    write(held, frames.count() - 1, false);
     appendChunk(file, "IEND", {});
     return file;
 }

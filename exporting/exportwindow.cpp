@@ -128,9 +128,11 @@ ExportWindow::ExportWindow(document::PictureDocument *document, QWidget *parent)
     });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(all, &QPushButton::clicked, this, &ExportWindow::exportAll);
-    connect(m_job, &StickerJob::progress, this, [this](int done, int planned) {
-        m_progress->setRange(0, planned);
-        m_progress->setValue(std::min(done, planned));
+    // How many encodes a search takes is known only at its end: the bar tells the one under way.
+    connect(m_job, &StickerJob::progress, this, [this](int step, int percent) {
+        m_progress->setRange(0, 100);
+        m_progress->setFormat(QStringLiteral("第 %1 次编码 %p%").arg(step));
+        m_progress->setValue(percent);
     });
     // The sticker as it will show comes first, on the checkerboard, while the search goes on.
     connect(m_job, &StickerJob::painted, m_preview, &StickerPreview::setFrames);
@@ -199,6 +201,7 @@ void ExportWindow::restart()
     m_preview->clear();
     m_facts->setText(QStringLiteral("正在制作表情…"));
     m_progress->setRange(0, 0);
+    m_progress->setFormat(QStringLiteral("%p%"));
     m_progress->show();
     m_cancel->show();
     m_job->start(m_document->picture(), captions(), target(), longAnimation());

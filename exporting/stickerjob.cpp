@@ -51,8 +51,8 @@ void StickerJob::start(const QByteArray &picture, const QList<balloon::Caption> 
                 Qt::QueuedConnection);
         };
         sticker::StickerSearch::Reports reports;
-        reports.progress = [this, tell](int done, int planned) {
-            tell([this, done, planned] { emit progress(done, planned); });
+        reports.progress = [this, tell](int step, int percent) {
+            tell([this, step, percent] { emit progress(step, percent); });
         };
         reports.painted = [this, tell](const codec::HeldFrames &first) {
             tell([this, first] { emit painted(first); });

@@ -30,7 +30,8 @@ public:
     bool isRunning() const { return m_running; }
 
 signals:
-    void progress(int done, int planned);
+    // The search's step under way, from 1, and the per cent of it done.
+    void progress(int step, int percent);
     // The first frame as the sticker will show it, before the search has a file.
     void painted(const codec::HeldFrames &first);
     // Also when nothing fits: then sticker.ok is false.

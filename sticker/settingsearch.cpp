@@ -98,19 +98,19 @@ void SettingSearch::probe()
     }
 }
 
-void SettingSearch::encode(Tried &tried, const std::atomic<bool> &stop) const
+void SettingSearch::encode(Tried &tried, const std::atomic<bool> &stop, bool telling) const
 {
     tried.cap.limit = m_shared.limit;
-    tried.bytes
-        = StickerEncoder::encode(m_shared.format, m_frames, tried.quality, stop, &tried.cap);
+    if (telling && m_shared.began)
+        m_shared.began();
+    tried.bytes = StickerEncoder::encode(m_shared.format, m_frames, tried.quality, stop, &tried.cap,
+                                         telling ? m_shared.encoding : StickerEncoder::Progress());
 }
 
 void SettingSearch::told(Tried &tried)
 {
     const qint64 made = tried.cap.stopped() ? tried.cap.written : tried.bytes.size();
     m_shared.attempts << Attempt { tried.quality, m_scale, m_minFrameMs, made };
-    if (m_shared.tried)
-        m_shared.tried();
     // The whole file's size, as far as it was written.
     const double whole = tried.cap.stopped() ? tried.cap.projected(m_frames.count()) : made;
     m_shared.model.add(tried.quality, whole, m_pixels);
@@ -165,10 +165,11 @@ QByteArray SettingSearch::run()
         std::atomic<bool> secondStopped = false;
         std::unique_ptr<QThread> other;
         if (beside) {
-            other.reset(QThread::create([&] { encode(second, secondStopped); }));
+            other.reset(QThread::create([&] { encode(second, secondStopped, false); }));
             other->start();
         }
-        encode(first, cancelled);
+        // The encode beside it is part of the same step: only this one tells its progress.
+        encode(first, cancelled, true);
         if (other) {
             secondStopped = cancelled || !first.bytes.isEmpty();
             // A cancel while the second goes on stops it too.
@@ -182,7 +183,7 @@ QByteArray SettingSearch::run()
         if (fitted || second.quality < 0)
             continue;
         if (!beside)
-            encode(second, cancelled);
+            encode(second, cancelled, true);
         if (cancelled)
             return {};
         told(second);

@@ -4,6 +4,7 @@
 #include "codec/framestream.h"
 #include "sticker/qualityrange.h"
 #include "sticker/sizemodel.h"
+#include "sticker/stickerencoder.h"
 #include "sticker/stickersearch.h"
 
 #include <QByteArray>
@@ -31,7 +32,8 @@ public:
         const std::atomic<bool> &cancelled;
         SizeModel &model;
         QList<Attempt> &attempts;
-        std::function<void()> tried; // after each encode
+        std::function<void()> began; // before each full encode that tells its progress
+        StickerEncoder::Progress encoding; // how far that encode has got
     };
 
     // pixels: width × height × frames; floor: the lowest quality tried before giving way.
@@ -53,7 +55,8 @@ private:
     };
     double foretold(int count, int quality) const;
     void probe();
-    void encode(Tried &tried, const std::atomic<bool> &stop) const;
+    // telling: the encode tells its progress, as the step of the search under way.
+    void encode(Tried &tried, const std::atomic<bool> &stop, bool telling) const;
     void told(Tried &tried);
     double foretoldOver(int quality) const;
     int afterOver(int quality) const;

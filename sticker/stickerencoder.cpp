@@ -59,6 +59,25 @@ codec::FrameStream inColours(const codec::FrameStream &frames, int colours,
     return fewer;
 }
 
+// The frames, telling progress of each taken in any pass: a GIF and an APNG in fewer colours
+// take every frame twice (learning the palette, then writing), the others once.
+codec::FrameStream counted(const codec::FrameStream &frames, Format format, int quality,
+                           const StickerEncoder::Progress &progress)
+{
+    const int passes = format == Format::Gif || (format == Format::Apng && quality < 100) ? 2 : 1;
+    const double total = double(std::max(frames.count(), 1)) * passes;
+    auto taken = std::make_shared<std::atomic<int>>(0);
+    codec::FrameStream telling = frames;
+    telling.pass = [frames, taken, total, progress](const codec::FrameStream::Take &take) {
+        return frames.pass([&](int index, const QImage &frame) {
+            const bool more = take(index, frame);
+            progress(std::min(1.0, ++*taken / total));
+            return more;
+        });
+    };
+    return telling;
+}
+
 QByteArray write(Format format, const codec::FrameStream &frames, int quality,
                  const std::atomic<bool> &cancelled, codec::ByteCap *cap)
 {
@@ -108,9 +127,12 @@ int StickerEncoder::floorQuality(Format format)
 }
 
 QByteArray StickerEncoder::encode(Format format, const codec::FrameStream &frames, int quality,
-                                  const std::atomic<bool> &cancelled, codec::ByteCap *cap)
+                                  const std::atomic<bool> &cancelled, codec::ByteCap *cap,
+                                  const Progress &progress)
 {
-    const QByteArray file = write(format, frames, quality, cancelled, cap);
+    const QByteArray file
+        = write(format, progress ? counted(frames, format, quality, progress) : frames, quality,
+                cancelled, cap);
     return cap && cap->passedBy(file.size(), frames.count()) ? QByteArray() : file;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <atomic>
+#include <functional>
 
 namespace sticker {
 
@@ -18,10 +19,14 @@ public:
     // Below this the search makes the picture smaller instead.
     static int floorQuality(Format format);
 
+    // How much of an encode is done, from 0 to 1: of the frames it takes in all its passes.
+    using Progress = std::function<void(double done)>;
+
     // Empty once the file passes cap's limit: the GIF, APNG and WebM writers stop there, the
     // others (a WebP is put together at its end) finish first.
     static QByteArray encode(Format format, const codec::FrameStream &frames, int quality,
-                             const std::atomic<bool> &cancelled, codec::ByteCap *cap = nullptr);
+                             const std::atomic<bool> &cancelled, codec::ByteCap *cap = nullptr,
+                             const Progress &progress = {});
     // The colours a palette keeps at a quality: 256 at 100, halved every 25 below.
     static int coloursAt(int quality);
 };

@@ -12,8 +12,6 @@ namespace sticker {
 
 namespace {
 
-constexpr int AttemptsPerSetting = 4;
-
 // The scales the search goes down through, largest first.
 QList<double> scalesDownTo(double lowest)
 {
@@ -91,7 +89,6 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
     PaintedFrames painted(picture, painter, cancelled, heldAtMost);
     const QList<double> scales = scalesDownTo(m_target.minScaleFor(picture.size));
     const QList<int> frameTimes = frameTimesUpTo(timed, m_target.minFrames);
-    const int planned = int(scales.size() * frameTimes.size()) * AttemptsPerSetting;
     if (reports.painted) {
         // Painted once for the first encode too, where the frames are held.
         const codec::FrameStream first = painted.at(timed.firstOnly(), scales.first());
@@ -104,11 +101,19 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
     // foretold not to fit even there is passed over.
     double floorPerPixel = 0;
     SizeModel model(sticker.format);
-    const SettingSearch::Shared
-        shared { sticker.format, sticker.limit, cancelled, model, sticker.attempts, [&] {
-                    if (reports.progress)
-                        reports.progress(int(sticker.attempts.size()), planned);
-                } };
+    int step = 0, percent = -1;
+    const auto began = [&] {
+        ++step;
+        percent = -1;
+    };
+    const auto encoding = [&](double done) {
+        const int now = int(done * 100);
+        if (now != percent && reports.progress)
+            reports.progress(step, now);
+        percent = now;
+    };
+    const SettingSearch::Shared shared { sticker.format,   sticker.limit, cancelled, model,
+                                         sticker.attempts, began,         encoding };
     for (qsizetype f = 0; f < frameTimes.size(); ++f) {
         for (qsizetype s = 0; s < scales.size(); ++s) {
             if (cancelled)

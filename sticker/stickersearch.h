@@ -69,8 +69,10 @@ public:
     // What the search tells while it works, on its own thread.
     struct Reports
     {
-        // done attempts of at most planned so far.
-        std::function<void(int done, int planned)> progress;
+        // The search's step under way, from 1 (each a full encode, with any encoded beside it),
+        // and the per cent of it done; told when either changes. How many steps a search takes
+        // is known only when it ends.
+        std::function<void(int step, int percent)> progress;
         // Before the first encode: the first frame as the sticker will show it at its full size
         // (the picture and its captions on the canvas), made small enough for the preview.
         std::function<void(const codec::HeldFrames &first)> painted;

@@ -60,6 +60,11 @@ private slots:
         QTest::newRow("a translucent square moves on clear")
             << QList<QImage> { withSquare(clear, { 2, 2 }, QColor(255, 0, 0, 128)),
                                withSquare(clear, { 12, 4 }, QColor(0, 0, 255, 64)), clear };
+        QImage blob = filled(Qt::transparent);
+        QPainter(&blob).drawImage(QPoint(4, 4), grain(5).copy(0, 0, 16, 16));
+        QTest::newRow("grain moving on clear")
+            << QList<QImage> { blob, blob.transformed(QTransform::fromTranslate(20, 8)),
+                               blob.mirrored(true, true) };
         QTest::newRow("a frame the same as the one before")
             << QList<QImage> { withSquare(ground, { 4, 4 }, Qt::red),
                                withSquare(ground, { 4, 4 }, Qt::red),

@@ -230,7 +230,13 @@ void tst_ExportWindow::previewWhileSearching()
     QVERIFY2(ready.isEmpty(), "shown before the sticker was made");
     QVERIFY(shown(QColor(30, 120, 50), 12));
     QVERIFY(shown(balloon::BalloonPainter::fillColor(), 12));
-    QVERIFY(window->findChild<QProgressBar *>(QStringLiteral("progress"))->isVisible());
+    auto *progress = window->findChild<QProgressBar *>(QStringLiteral("progress"));
+    QVERIFY(progress->isVisible());
+    // The bar tells the encode under way, as far as it has got.
+    QTRY_VERIFY2_WITH_TIMEOUT(progress->text().startsWith(QStringLiteral("第 1 次编码"))
+                                  || !ready.isEmpty(),
+                              "the first encode's progress", 10000);
+    QVERIFY2(ready.isEmpty(), "told before the sticker was made");
     QVERIFY2(ready.wait(ReadyMs), "a sticker made");
 }
 

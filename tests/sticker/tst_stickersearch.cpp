@@ -307,7 +307,12 @@ void tst_StickerSearch::heldOrRepainted()
         * 9 / 10;
     const StickerSearch search(tight, { aCaption }, LongAnimation::SpeedUp);
     passes = 0;
-    const Sticker held = search.run(picture, cancelled);
+    QList<std::pair<int, int>> told; // step, per cent
+    StickerSearch::Reports reports;
+    reports.progress = [&told](int step, int percent) {
+        told.append({ step, percent });
+    };
+    const Sticker held = search.run(picture, cancelled, reports);
     const int heldPasses = std::exchange(passes, 0);
     const Sticker repainted = search.run(picture, cancelled, {}, 0);
     QVERIFY(held.ok && repainted.ok);
@@ -319,6 +324,27 @@ void tst_StickerSearch::heldOrRepainted()
     QVERIFY2(
         passes >= repainted.attempts.size() && heldPasses < passes,
         qPrintable(QStringLiteral("%1 passes held, %2 repainted").arg(heldPasses).arg(passes)));
+
+    // The progress is of the encode under way: steps one after the other, each counting up from
+    // its start; an encode beside another shares its step.
+    QVERIFY(!told.isEmpty());
+    QCOMPARE(told.first().first, 1);
+    bool whole = false;
+    for (qsizetype i = 1; i < told.size(); ++i) {
+        const auto [step, percent] = told[i];
+        const auto [stepBefore, percentBefore] = told[i - 1];
+        QVERIFY(step == stepBefore || step == stepBefore + 1);
+        QVERIFY(percent >= 0 && percent <= 100);
+        QVERIFY(step > stepBefore || percent > percentBefore);
+        whole = whole || percent == 100;
+    }
+    const int steps = told.last().first;
+    // Where none was encoded beside another, the last to fit told it took every frame.
+    if (steps == held.attempts.size())
+        QVERIFY(whole);
+    QVERIFY2(
+        steps <= held.attempts.size() && 2 * steps >= held.attempts.size(),
+        qPrintable(QStringLiteral("%1 steps, %2 encodes").arg(steps).arg(held.attempts.size())));
 }
 
 // A picture of proportions no size divides evenly is resampled once, straight to its size on
