@@ -1,7 +1,6 @@
 #include "codec/apngwriter.h"
 
 #include <QtEndian>
-#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
