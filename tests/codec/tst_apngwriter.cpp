@@ -23,10 +23,10 @@ QImage withSquare(QImage image, QPoint at, QColor colour)
 }
 
 // Grain over shading, every pixel its own colour: rows want filters.
-QImage grain(int seed, int alpha = 255)
+QImage grain(int which, int alpha = 255)
 {
     QImage image(48, 32, QImage::Format_RGBA8888);
-    QRandomGenerator random(seed);
+    QRandomGenerator random { quint32(which) };
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixelColor(x, y, QColor(x * 5 + random.bounded(8), y * 7, 128, alpha));
