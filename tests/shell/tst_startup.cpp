@@ -65,10 +65,14 @@ void tst_Startup::closingTheWindowExitsCleanly()
     }
 
     QVERIFY(editor.waitForFinished(20000));
+    // Its own words first, whole (a sanitizer's report is long): they say why it ended otherwise.
+    const QString errors = QString::fromLocal8Bit(editor.readAllStandardError());
+    if (!errors.isEmpty())
+        qWarning().noquote() << errors;
+    QVERIFY2(errors.isEmpty(), "the editor wrote to its standard error");
+    QCOMPARE(QString::fromLocal8Bit(editor.readAllStandardOutput()), QString());
     QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
     QCOMPARE(editor.exitCode(), 0);
-    QCOMPARE(QString::fromLocal8Bit(editor.readAllStandardError()), QString());
-    QCOMPARE(QString::fromLocal8Bit(editor.readAllStandardOutput()), QString());
 }
 
 void tst_Startup::commandLine_data()
