@@ -5,9 +5,7 @@
 #include "platform/fonts.h"
 #include "platform/linebreaks.h"
 
-#include <QGlyphRun>
 #include <QPainter>
-#include <QRawFont>
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
@@ -33,7 +31,6 @@ TextCaption::TextCaption(const QString &text, const QRect &shown)
             high = middle - 1;
     }
     layOut(low);
-    outline();
 }
 
 void TextCaption::layOut(int pixelSize)
@@ -68,18 +65,6 @@ void TextCaption::layOut(int pixelSize)
     m_size = QSizeF(width + 2 * m_edge, y + 2 * m_edge);
 }
 
-void TextCaption::outline()
-{
-    m_outline = QPainterPath();
-    for (const QGlyphRun &run : m_layout.glyphRuns()) {
-        const QRawFont font = run.rawFont();
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> at = run.positions();
-        for (qsizetype i = 0; i < glyphs.size(); ++i)
-            m_outline.addPath(font.pathForGlyph(glyphs[i]).translated(at[i]));
-    }
-}
-
 QRectF TextCaption::rectAt(int middle) const
 {
     const qreal top = std::clamp(
@@ -97,8 +82,9 @@ void TextCaption::draw(QPainter &painter, int middle, TextEdge edge) const
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.translate(rectAt(middle).topLeft() + QPointF(m_edge, m_edge));
-    // The edge is grown from the letters' shape in the device's own pixels, so that it is sharp
-    // at any scale; stroking their outlines costs many times more for the same edge.
+    // The edge is grown from the letters as drawn, in the device's own pixels, so that it is
+    // sharp at any scale and hugs them exactly; stroking or filling their outlines costs many
+    // times more (a bold CJK glyph has dozens of curves).
     const QTransform toDevice = painter.deviceTransform();
     const QRect onDevice = toDevice.mapRect(QRectF(QPointF(-m_edge, -m_edge), m_size))
                                .toAlignedRect()
@@ -110,7 +96,8 @@ void TextCaption::draw(QPainter &painter, int middle, TextEdge edge) const
         shapePainter.setRenderHint(QPainter::Antialiasing);
         shapePainter.setTransform(toDevice
                                   * QTransform::fromTranslate(-onDevice.left(), -onDevice.top()));
-        shapePainter.fillPath(m_outline, Qt::black);
+        shapePainter.setPen(Qt::black);
+        m_layout.draw(&shapePainter, QPointF());
         shapePainter.end();
         const qreal scale = std::sqrt(std::abs(toDevice.determinant()));
         painter.drawImage(toDevice.inverted().mapRect(QRectF(onDevice)),

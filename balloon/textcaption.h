@@ -2,7 +2,6 @@
 
 #include "balloon/caption.h"
 
-#include <QPainterPath>
 #include <QRect>
 #include <QTextLayout>
 
@@ -31,8 +30,6 @@ public:
 
 private:
     void layOut(int pixelSize);
-    // The letters' outlines, for the edge, of the lines as laid out.
-    void outline();
 
     QString m_text;
     QRect m_shown;
@@ -40,7 +37,6 @@ private:
     qreal m_edge = 2;
     QTextLayout m_layout;
     QSizeF m_size; // the lines' bounds, the edge included
-    QPainterPath m_outline; // the letters' outlines, at the layout's origin
 };
 
 } // namespace balloon

@@ -1,5 +1,7 @@
 #include "caption/balloontip.h"
 
+#include "platform/windowsystem.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -42,7 +44,12 @@ void BalloonTip::popUp(QPoint screenPoint, const QString &text, bool closeOnClic
         setFixedSize(outline.size());
         setMask(m_painter.outline());
     }
-    move(screenPoint - m_painter.tip());
+    // The pointer stays over the picture at the tip: a balloon popped up under it would take
+    // it from the window, and the toolkit reads the input devices again for each crossing
+    // before it draws anything.
+    const QPoint tip = m_painter.tip();
+    platform::setInputShape(this, m_painter.outline() - QRect(tip - QPoint(2, 2), QSize(5, 5)));
+    move(screenPoint - tip);
     show();
     raise();
     update();

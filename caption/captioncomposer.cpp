@@ -196,17 +196,20 @@ void CaptionComposer::compose(const QList<balloon::Caption> &captions, bool newe
     if (!newestPoppedUp)
         balloon->hide();
     const document::PictureDocument::Ticket ticket = m_document->beginCaption(captions);
-    // Capture only once the screen shows the uncovered picture with the captions fully drawn;
-    // a picture decoded on a worker first shows its frame.
-    QList<QWidget *> painted { picture };
-    if (newestPoppedUp)
-        painted << balloon;
-    const auto waitForPaint = [this, painted, ticket] {
+    // Capture once the screen shows the uncovered picture with the captions fully drawn (at
+    // once, in a window on screen); a picture decoded on a worker first shows its frame. The
+    // balloon's pixels are laid over the capture from its own drawing, so the capture does not
+    // wait for the window system to map and expose the pop-up, nor for the program to handle
+    // what the window system says of it (a dozen round trips, seconds on a busy desktop).
+    const auto waitForPaint = [this, picture, ticket] {
         new platform::PaintWait(
-            painted, MaxPaintWaitMs, [this, ticket] { startCapture(ticket); }, this);
+            { picture }, MaxPaintWaitMs, [this, ticket] { startCapture(ticket); }, this);
     };
     if (picture->showsPicture()) {
-        waitForPaint();
+        if (platform::PaintWait::paintNow(picture))
+            startCapture(ticket);
+        else
+            waitForPaint();
         return;
     }
     // Whichever comes first: the frame, or the end of the wait.
@@ -261,7 +264,7 @@ void CaptionComposer::startCapture(const document::PictureDocument::Ticket &tick
                 m_busy, [busyPointer = m_busy, busy] { busyPointer->ended(busy); },
                 Qt::QueuedConnection);
         if (!made.cancelled)
-            m_document->storeComposite(number, made.bytes, ratio, made.tooBig);
+            m_document->storeComposite(number, made.bytes, ratio, made.tooBig, made.still);
     });
 }
 

@@ -24,18 +24,20 @@ namespace caption {
 class BalloonTip;
 
 // The add-caption operation: pops the caption balloon up over the picture (the document hides
-// the cover meanwhile), and once the screen shows both, captures the picture on a worker thread
-// and makes the composite there; the document stores it and the cover shows it.
+// the cover meanwhile), and once the screen shows the picture, captures it on a worker thread
+// with the balloon laid over as drawn, and makes the composite there; the document stores it and
+// the cover shows it.
 class CaptionComposer : public QObject
 {
     Q_OBJECT
 public:
     // The same spot on the screen wherever the window stands.
     static constexpr QPoint FixedPoint { 500, 500 };
-    // Longest wait for the window system to show the balloon before capturing anyway.
+    // Longest wait for a compositing manager's screen to catch up with the windows before
+    // capturing anyway.
     static constexpr int MaxScreenWaitMs = 500;
-    // Longest wait for the picture and the balloon to be painted. A busy machine can take
-    // seconds to expose a pop-up; a capture before it is painted would miss the caption.
+    // Longest wait for the uncovered picture to be painted. A busy machine can take seconds to
+    // draw a window; a capture before it is painted would hold the cover's pixels.
     static constexpr int MaxPaintWaitMs = 10000;
 
     struct Controls

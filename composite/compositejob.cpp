@@ -1,5 +1,7 @@
 #include "composite/compositejob.h"
 
+#include "codec/stillreader.h"
+
 #include <QBuffer>
 
 namespace composite {
@@ -50,6 +52,8 @@ CompositeJob::Result CompositeJob::run() const
         }
     }
     made.bytes = encodeJpeg(m_captured.image, JpegQuality);
+    made.still = codec::readStill(made.bytes,
+                                  qint64(m_captured.image.width()) * m_captured.image.height());
     return made;
 }
 

@@ -21,6 +21,9 @@ public:
     struct Result
     {
         QByteArray bytes; // empty if nothing could be made
+        // A still composite as decoded from its bytes (what the cover shows), decoded here so
+        // that the GUI thread need not.
+        QImage still;
         bool tooBig = false; // an animation too long or too large: a still of the shown frame
         bool cancelled = false;
     };

@@ -35,6 +35,14 @@ qreal PictureDocument::shownRatio() const
     return m_showsComposite ? m_compositeRatio : 1.0;
 }
 
+QImage PictureDocument::shownStill() const
+{
+    if (!m_showsComposite)
+        return {};
+    const std::lock_guard guard(m_lock);
+    return m_compositeStill;
+}
+
 void PictureDocument::importPicture(const QByteArray &bytes, const QString &file)
 {
     dropCaptions();
@@ -71,7 +79,7 @@ bool PictureDocument::isWanted(int number) const
 }
 
 void PictureDocument::storeComposite(int number, const QByteArray &capture, qreal ratio,
-                                     bool tooBig)
+                                     bool tooBig, const QImage &still)
 {
     {
         const std::lock_guard guard(m_lock);
@@ -85,7 +93,7 @@ void PictureDocument::storeComposite(int number, const QByteArray &capture, qrea
                 ++m_releases;
                 return;
             }
-            replaceComposite(capture, ratio);
+            replaceComposite(capture, ratio, still);
             m_storedNumber = number;
         }
     }
@@ -173,6 +181,7 @@ void PictureDocument::releaseAtExit()
         m_composite.reset();
         ++m_releases;
     }
+    m_compositeStill = QImage();
     m_closed = true;
 }
 
@@ -230,7 +239,8 @@ void PictureDocument::restore(const Step &step)
     emit historyChanged();
 }
 
-void PictureDocument::replaceComposite(const std::optional<QByteArray> &composite, qreal ratio)
+void PictureDocument::replaceComposite(const std::optional<QByteArray> &composite, qreal ratio,
+                                       const QImage &still)
 {
     if (m_closed)
         return;
@@ -238,6 +248,7 @@ void PictureDocument::replaceComposite(const std::optional<QByteArray> &composit
         ++m_releases;
     m_composite = composite;
     m_compositeRatio = ratio;
+    m_compositeStill = still;
 }
 
 } // namespace document

@@ -4,6 +4,7 @@
 #include "document/newest.h"
 
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <mutex>
 
@@ -32,6 +33,8 @@ public:
     QByteArray shown() const;
     // Device pixels per box pixel of what the cover shows.
     qreal shownRatio() const;
+    // What the cover shows as decoded, when a capture worker decoded it; else null.
+    QImage shownStill() const;
     // The captions on the picture, oldest first: none while the cover shows the picture alone.
     QList<balloon::Caption> captions() const { return m_captions; }
     // What the newest capture will show while a caption is being made, else captions().
@@ -56,8 +59,9 @@ public:
     bool isWanted(int number) const;
 
     // Any thread: a caption's capture, in ratio device pixels per box pixel; empty if nothing
-    // could be captured. Shown on the GUI thread thereafter.
-    void storeComposite(int number, const QByteArray &capture, qreal ratio, bool tooBig);
+    // could be captured. Shown on the GUI thread thereafter. still: a still capture decoded.
+    void storeComposite(int number, const QByteArray &capture, qreal ratio, bool tooBig,
+                        const QImage &still = {});
     // What the document holds of its composites, for the tests and the benchmark to check
     // memory against: the composite stored (any thread), and how many composites and unstored
     // captures have been let go of.
@@ -98,7 +102,8 @@ private:
     void record();
     void restore(const Step &step);
     // Under the lock.
-    void replaceComposite(const std::optional<QByteArray> &composite, qreal ratio);
+    void replaceComposite(const std::optional<QByteArray> &composite, qreal ratio,
+                          const QImage &still = {});
 
     QByteArray m_picture;
     QString m_pictureFile;
@@ -112,6 +117,7 @@ private:
     mutable std::mutex m_lock; // guards what follows
     std::optional<QByteArray> m_composite;
     qreal m_compositeRatio = 1.0;
+    QImage m_compositeStill; // the composite decoded, when its capture came decoded
     int m_storedNumber = 0;
     int m_firstWanted = 1; // captures of captions before it are released unstored
     bool m_closed = false;

@@ -47,7 +47,7 @@ void DocumentView::showShown()
     if (isShowing(m_picture, shown, ratio))
         m_cover->showPictureOf(*m_picture);
     else
-        m_cover->setPicture(shown, ratio);
+        m_cover->setPicture(shown, ratio, m_document->shownStill());
 }
 
 } // namespace pictures

@@ -1,35 +1,13 @@
 #include "pictures/picturebox.h"
 
-#include "codec/pictureformat.h"
+#include "codec/stillreader.h"
 #include "composite/framelayout.h"
 #include "pictures/frameplayer.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace pictures {
-
-namespace {
-
-// A still picture small enough to decode here; a null image for any other. Formats that can
-// hold an animation are never decoded here.
-QImage decodedHere(const QByteArray &encoded)
-{
-    const std::optional<codec::PictureFormat> format = codec::PictureFormat::sniff(encoded);
-    if (!format || format->animated)
-        return {};
-    QBuffer buffer;
-    buffer.setData(encoded);
-    QImageReader reader(&buffer, format->qtName);
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > PictureBox::MaxDecodedHere)
-        return {};
-    return reader.read();
-}
-
-} // namespace
 
 PictureBox::PictureBox(QWidget *parent)
     : QWidget(parent)
@@ -41,11 +19,13 @@ PictureBox::PictureBox(QWidget *parent)
 
 PictureBox::~PictureBox() = default;
 
-void PictureBox::setPicture(const QByteArray &encoded, qreal devicePixelRatio)
+void PictureBox::setPicture(const QByteArray &encoded, qreal devicePixelRatio,
+                            const QImage &decoded)
 {
     m_encoded = encoded;
     m_ratio = devicePixelRatio;
-    m_frame = decodedHere(encoded);
+    // Formats that can hold an animation are never decoded here, nor stills too large to be.
+    m_frame = decoded.isNull() ? codec::readStill(encoded, MaxDecodedHere) : decoded;
     prepare();
 }
 

@@ -30,8 +30,10 @@ public:
     explicit PictureBox(QWidget *parent = nullptr);
     ~PictureBox() override;
 
-    // A picture of ratio 2 has two pixels for each of the box's along each side.
-    void setPicture(const QByteArray &encoded, qreal devicePixelRatio = 1.0);
+    // A picture of ratio 2 has two pixels for each of the box's along each side. decoded: the
+    // still as codec::readStill() gives it, where the caller has already decoded it.
+    void setPicture(const QByteArray &encoded, qreal devicePixelRatio = 1.0,
+                    const QImage &decoded = {});
     // The same picture as another box of the same size shows, without decoding it again.
     void showPictureOf(const PictureBox &other);
     QByteArray picture() const { return m_encoded; }

@@ -3,6 +3,7 @@
 #include "platform/screencapture.h"
 
 #include <QEvent>
+#include <QWindow>
 
 namespace platform {
 
@@ -19,6 +20,17 @@ PaintWait::PaintWait(const QList<QWidget *> &widgets, int timeoutMs, std::functi
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, &PaintWait::finish);
     m_timeout.start(timeoutMs);
+}
+
+bool PaintWait::paintNow(QWidget *widget)
+{
+    const QWindow *window = widget->window()->windowHandle();
+    if (!widget->isVisible() || !window || !window->isExposed())
+        return false;
+    // Painted and flushed to the window system before repaint() returns.
+    widget->repaint();
+    syncWithWindowSystem();
+    return true;
 }
 
 bool PaintWait::eventFilter(QObject *watched, QEvent *event)

@@ -19,6 +19,10 @@ public:
     PaintWait(const QList<QWidget *> &widgets, int timeoutMs, std::function<void()> then,
               QObject *parent);
 
+    // Paints a widget at once and makes sure the window system has what was painted, where its
+    // window is exposed; false where it is not (nothing shows it yet: wait for its paint).
+    static bool paintNow(QWidget *widget);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QPoint>
+#include <QRegion>
+
+class QWidget;
 
 namespace platform {
 
@@ -12,5 +15,10 @@ void preferX11();
 
 // Where the mouse pointer is now, in screen pixels.
 QPoint pointerPosition();
+
+// Where a window takes the pointer, in its own pixels (within its shape; the whole shape by
+// default): elsewhere the pointer is over the windows below it. The window is created if it is
+// not yet, so that the region holds from its first mapping. Only X11 has it; elsewhere nothing.
+void setInputShape(QWidget *window, const QRegion &region);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #include "platform/fonts.h"
 #include "platform/screencapture.h"
 #include "support/desktop.h"
+#include "tools/windowcontrol/windowcontrol.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGlyphRun>
@@ -46,6 +47,7 @@ private slots:
     void initTestCase();
     void pointerOnScreen_data();
     void pointerOnScreen();
+    void pointerStaysUnderTip();
     void chineseGlyphs();
     void lineBreaksAndWrapping_data();
     void lineBreaksAndWrapping();
@@ -127,6 +129,33 @@ void tst_BalloonTip::pointerOnScreen()
     balloon.setTailPlacement(TailPlacement::fromValue(value + 4));
     balloon.repaint();
     QTRY_COMPARE(screenOver(m_backdrop, area, balloon), shot);
+}
+
+// A balloon popped up at the pointer leaves the pointer over the window under its tip (a
+// crossing into it would cost the toolkit round trips before the balloon is drawn); over its
+// body the balloon takes the pointer, so that a click there closes it.
+void tst_BalloonTip::pointerStaysUnderTip()
+{
+    if (Desktop::isRootlessXwayland())
+        QSKIP("rootless Xwayland under a seatless compositor crashes when the pointer is moved");
+    const QPoint tip = Desktop::screenPoint(&m_backdrop, QPoint(300, 250));
+    QCursor::setPos(tip);
+    QTRY_COMPARE_WITH_TIMEOUT(QCursor::pos(), tip, 5000);
+    BalloonTip balloon;
+    balloon.popUp(tip, QStringLiteral("气球里的字"));
+    QVERIFY(QTest::qWaitForWindowExposed(&balloon));
+    const uint32_t balloonWindow = uint32_t(balloon.windowHandle()->winId());
+    const tools::WindowControl windows;
+    QVERIFY(windows.underPointer().has_value());
+    QVERIFY(*windows.underPointer() != balloonWindow);
+
+    const QPoint body = tip - balloon.shape().tip() + balloon.shape().bodyRect().center();
+    QCursor::setPos(body);
+    QTRY_COMPARE_WITH_TIMEOUT(QCursor::pos(), body, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(windows.underPointer(), std::optional(balloonWindow), 5000);
+    // And the tip again, after the pointer was in the balloon.
+    QCursor::setPos(tip);
+    QTRY_VERIFY_WITH_TIMEOUT(windows.underPointer() != std::optional(balloonWindow), 5000);
 }
 
 // Chinese in the Song face, Latin letters and digits in a sans face drawn for the screen, all

@@ -30,6 +30,18 @@ QString WindowControl::title(uint32_t window) const
                              xcb_get_property_value_length(reply.get()));
 }
 
+std::optional<uint32_t> WindowControl::underPointer() const
+{
+    if (!isConnected())
+        return std::nullopt;
+    xcb_connection_t *c = m_x.connection();
+    XReply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, m_x.root()), nullptr));
+    if (!pointer || pointer->child == XCB_NONE)
+        return std::nullopt;
+    return pointer->child;
+}
+
 std::optional<uint32_t> WindowControl::findByTitle(const QString &title) const
 {
     if (!isConnected())

@@ -21,6 +21,8 @@ public:
     // Asks the window to close, as the close button of a window manager does, and waits until
     // the X server has passed the request on.
     bool requestClose(uint32_t window) const;
+    // The top-level window (or its window manager's frame) that takes the pointer where it is.
+    std::optional<uint32_t> underPointer() const;
     // Whether some program holds the selection, such as a compositing manager's _NET_WM_CM_S0.
     bool selectionHasOwner(const char *selection) const;
 
