@@ -116,17 +116,38 @@ bool GifPalette::mapExactly(const QImage &image, std::vector<uint8_t> &indices,
 }
 
 std::optional<GifPalette> GifPalette::popular(const QImage &image, int most,
-                                              const QList<QRgb> &fixed, int maxDistinct)
+                                              const QList<QRgb> &fixed, int maxDistinct,
+                                              const std::vector<uint8_t> &skip)
 {
     QHash<QRgb, int> counts;
+    // Counted a run of one colour at a time: a picture's rows hold long ones.
+    QRgb last = 0;
+    int run = 0;
+    const auto countRun = [&] {
+        if (run)
+            counts[last] += run;
+        run = 0;
+        return counts.size() <= maxDistinct;
+    };
+    const uint8_t *skipped = skip.empty() ? nullptr : skip.data();
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            ++counts[line[x] | 0xff000000u];
-            if (counts.size() > maxDistinct)
+            if (skipped && *skipped++)
+                continue;
+            const QRgb colour = line[x] | 0xff000000u;
+            if (run && colour == last) {
+                ++run;
+                continue;
+            }
+            if (!countRun())
                 return std::nullopt;
+            last = colour;
+            run = 1;
         }
     }
+    if (!countRun())
+        return std::nullopt;
     QList<std::pair<int, QRgb>> byCount;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         byCount.append({ it.value(), it.key() });
@@ -147,7 +168,14 @@ void GifPalette::mapNearest(const QImage &image, std::vector<uint8_t> &indices) 
     const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        QRgb last = ~line[0];
+        uint8_t lastIndex = 0;
         for (int x = 0; x < width; ++x) {
+            if (line[x] == last) {
+                indices[size_t(y) * width + x] = lastIndex;
+                continue;
+            }
+            last = line[x];
             const QRgb colour = line[x] | 0xff000000u;
             auto found = nearest.constFind(colour);
             if (found == nearest.cend()) {
@@ -164,7 +192,7 @@ void GifPalette::mapNearest(const QImage &image, std::vector<uint8_t> &indices) 
                 }
                 found = nearest.insert(colour, uint8_t(best));
             }
-            indices[size_t(y) * width + x] = *found;
+            indices[size_t(y) * width + x] = lastIndex = *found;
         }
     }
 }
@@ -185,13 +213,17 @@ void GifPalette::keepExact(const QImage &image, const QRegion &where,
     }
 }
 
-Fidelity GifPalette::fidelity(const QImage &image, const std::vector<uint8_t> &indices) const
+Fidelity GifPalette::fidelity(const QImage &image, const std::vector<uint8_t> &indices,
+                              const std::vector<uint8_t> &skip) const
 {
     Fidelity::Sum sum;
     const uint8_t *index = indices.data();
+    const uint8_t *skipped = skip.empty() ? nullptr : skip.data();
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x, ++index) {
+            if (skipped && *skipped++)
+                continue;
             const uint8_t *c = &m_rgb[3 * *index];
             sum.add(qRed(line[x]) - c[0], qGreen(line[x]) - c[1], qBlue(line[x]) - c[2]);
         }

@@ -47,17 +47,21 @@ public:
                     const std::vector<uint8_t> &skip = {}, uint8_t missing = 0) const;
     // For an image of at most maxDistinct colours (and more than most): the fixed colours and
     // then its most frequent ones, most in all. Keeps rare colours that an averaging quantizer
-    // would blend, and is exact for all but the rarest.
+    // would blend, and is exact for all but the rarest. Pixels skip marks (one byte a pixel,
+    // empty for none) are not counted.
     static std::optional<GifPalette> popular(const QImage &image, int most,
-                                             const QList<QRgb> &fixed, int maxDistinct);
+                                             const QList<QRgb> &fixed, int maxDistinct,
+                                             const std::vector<uint8_t> &skip = {});
     // Every pixel as the index of its exact colour, or else of the nearest one.
     void mapNearest(const QImage &image, std::vector<uint8_t> &indices) const;
 
     // Pixels in the region whose colour the palette holds get that colour's index.
     void keepExact(const QImage &image, const QRegion &where, std::vector<uint8_t> &indices) const;
 
-    // How closely the indexed pixels show the image.
-    Fidelity fidelity(const QImage &image, const std::vector<uint8_t> &indices) const;
+    // How closely the indexed pixels show the image, leaving out those skip marks (one byte a
+    // pixel, empty for none).
+    Fidelity fidelity(const QImage &image, const std::vector<uint8_t> &indices,
+                      const std::vector<uint8_t> &skip = {}) const;
 
 private:
     bool addRow(const QRgb *line, int from, int to, const uint8_t *skipped, int most);

@@ -50,15 +50,20 @@ bool GifPalettes::learn(const QImage &frame, const std::vector<uint8_t> &clear)
             m_quantizer.addFixed(colour);
     }
     const bool first = m_learnt.isNull();
-    const std::optional<GifPalette> changed = GifPalette::coloursOf(
-        rgb, m_maxColours, first ? std::vector<uint8_t>() : GifPalette::stillPixels(m_learnt, rgb));
+    const std::vector<uint8_t> still
+        = first ? std::vector<uint8_t>() : GifPalette::stillPixels(m_learnt, rgb);
+    const std::optional<GifPalette> changed = GifPalette::coloursOf(rgb, m_maxColours, still);
     m_learnt = rgb;
     if (first)
         m_firstColours = changed;
     else if (!changed || (m_laterColours && !m_laterColours->addAll(*changed, m_maxColours)))
         m_laterColours.reset();
-    // Shown in its own exact colours, a frame needs no share of the histogram.
-    if (changed && m_framePalettes)
+    // Shown in its own exact colours, a frame needs no share of the histogram; nor does one whose
+    // changed pixels its most frequent colours will show (a text's soft edge over a moving
+    // picture brings a few colours more on every frame).
+    if (m_framePalettes
+        && (changed
+            || (!first && GifPalette::popular(rgb, m_maxColours, {}, MaxPopularColours, still))))
         return true;
     const bool added = m_quantizer.learn(rgb, clear);
     m_framesInHistogram += added;
@@ -87,7 +92,7 @@ bool GifPalettes::map(const QImage &frame, const std::vector<uint8_t> &still,
     if (m_shared && m_shared->mapExactly(frame, indices, still, uint8_t(m_shared->count())))
         return true;
     if (!m_framePalettes)
-        return m_quantizer.isSettled() && remap(m_quantizer, frame, indices, palette) >= 0;
+        return m_quantizer.isSettled() && remap(m_quantizer, frame, still, indices, palette) >= 0;
     if (std::optional<GifPalette> exact = GifPalette::coloursOf(frame, m_maxColours, still)) {
         *own = true;
         palette = std::move(*exact);
@@ -96,20 +101,22 @@ bool GifPalettes::map(const QImage &frame, const std::vector<uint8_t> &still,
     // A few colours too many (a sticker's own and the balloon's): its most frequent colours,
     // the rare ones shown by their nearest.
     if (std::optional<GifPalette> popular = GifPalette::popular(
-            frame, m_maxColours, m_flatColours.value_or(QList<QRgb>()), MaxPopularColours)) {
+            frame, m_maxColours, m_flatColours.value_or(QList<QRgb>()), MaxPopularColours, still)) {
         popular->mapNearest(frame, indices);
-        const auto [psnr, meanDifference] = popular->fidelity(frame, indices);
+        const auto [psnr, meanDifference] = popular->fidelity(frame, indices, still);
         if (psnr >= m_minPsnr && meanDifference <= m_maxMeanDifference) {
             *own = true;
             palette = std::move(*popular);
             return true;
         }
     }
-    return quantize(frame, indices, palette, own);
+    return quantize(frame, still, indices, palette, own);
 }
 
-// Maps the frame to the quantizer's palette, undithered; the PSNR, or -1 if it failed.
-double GifPalettes::remap(Quantizer &quantizer, const QImage &frame, std::vector<uint8_t> &indices,
+// Maps the frame to the quantizer's palette, undithered; the PSNR, or -1 if it failed. Still
+// pixels show as the frame before showed them, whatever the palette: they do not count.
+double GifPalettes::remap(Quantizer &quantizer, const QImage &frame,
+                          const std::vector<uint8_t> &still, std::vector<uint8_t> &indices,
                           GifPalette &palette) const
 {
     palette = paletteOf(quantizer);
@@ -117,20 +124,20 @@ double GifPalettes::remap(Quantizer &quantizer, const QImage &frame, std::vector
         return -1;
     // The flat colours are in the palette as they are: every frame shows them exactly.
     palette.keepExact(frame, m_flat, indices);
-    const auto [psnr, meanDifference] = palette.fidelity(frame, indices);
+    const auto [psnr, meanDifference] = palette.fidelity(frame, indices, still);
     return meanDifference <= m_maxMeanDifference ? psnr : qMin(psnr, m_minPsnr - 0.01);
 }
 
 // A palette for a frame of more colours than a palette holds: the shared one if it shows the
 // frame well enough, else one of its own, unless own palettes have shown frames little better
 // than the shared one (photographs: then the shared one is as good, smaller and quicker).
-bool GifPalettes::quantize(const QImage &frame, std::vector<uint8_t> &indices, GifPalette &palette,
-                           bool *own)
+bool GifPalettes::quantize(const QImage &frame, const std::vector<uint8_t> &still,
+                           std::vector<uint8_t> &indices, GifPalette &palette, bool *own)
 {
     // While own palettes serve much better, the shared one is tried only now and then.
     const bool tryShared = m_quantizer.isSettled()
         && (!m_ownGain || *m_ownGain < MinOwnGain || ++m_sinceSharedTried % RetrySharedEvery == 0);
-    const double shared = tryShared ? remap(m_quantizer, frame, indices, palette) : -1;
+    const double shared = tryShared ? remap(m_quantizer, frame, still, indices, palette) : -1;
     *own = shared < m_minPsnr && (shared < 0 || !m_ownGain || *m_ownGain >= MinOwnGain);
     if (!*own)
         return true;
@@ -139,7 +146,8 @@ bool GifPalettes::quantize(const QImage &frame, std::vector<uint8_t> &indices, G
         local.addFixed(colour);
     std::vector<uint8_t> ownIndices(indices.size());
     GifPalette ownPalette;
-    const double psnr = local.settleOn(frame) ? remap(local, frame, ownIndices, ownPalette) : -1;
+    const double psnr
+        = local.settleOn(frame) ? remap(local, frame, still, ownIndices, ownPalette) : -1;
     if (shared >= 0 && psnr >= 0)
         m_ownGain = psnr - shared;
     if (psnr > shared) {

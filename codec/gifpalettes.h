@@ -46,10 +46,10 @@ public:
              GifPalette &palette, bool *own);
 
 private:
-    double remap(Quantizer &quantizer, const QImage &frame, std::vector<uint8_t> &indices,
-                 GifPalette &palette) const;
-    bool quantize(const QImage &frame, std::vector<uint8_t> &indices, GifPalette &palette,
-                  bool *own);
+    double remap(Quantizer &quantizer, const QImage &frame, const std::vector<uint8_t> &still,
+                 std::vector<uint8_t> &indices, GifPalette &palette) const;
+    bool quantize(const QImage &frame, const std::vector<uint8_t> &still,
+                  std::vector<uint8_t> &indices, GifPalette &palette, bool *own);
 
     QRegion m_flat;
     int m_maxColours;
