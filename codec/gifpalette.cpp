@@ -83,7 +83,7 @@ std::vector<uint8_t> GifPalette::stillPixels(const QImage &before, const QImage 
     for (int y = 0; y < frame.height(); ++y) {
         const auto *was = reinterpret_cast<const QRgb *>(before.constScanLine(y));
         const auto *is = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
-        for (int x = 0; x < frame.width(); ++x)
+        for (int x = 0, width = frame.width(); x < width; ++x)
             *out++ = ((was[x] ^ is[x]) & 0x00ffffffu) == 0;
     }
     return still;
@@ -132,7 +132,7 @@ std::optional<GifPalette> GifPalette::popular(const QImage &image, int most,
     const uint8_t *skipped = skip.empty() ? nullptr : skip.data();
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0, width = image.width(); x < width; ++x) {
             if (skipped && *skipped++)
                 continue;
             const QRgb colour = line[x] | 0xff000000u;
@@ -221,7 +221,7 @@ Fidelity GifPalette::fidelity(const QImage &image, const std::vector<uint8_t> &i
     const uint8_t *skipped = skip.empty() ? nullptr : skip.data();
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x, ++index) {
+        for (int x = 0, width = image.width(); x < width; ++x, ++index) {
             if (skipped && *skipped++)
                 continue;
             const uint8_t *c = &m_rgb[3 * *index];
