@@ -8,16 +8,26 @@ namespace codec {
 
 void GifPalette::add(QRgb colour)
 {
-    m_index.insert(colour | 0xff000000u, uint8_t(count()));
+    // Each colour once, and at most 256.
+    if (contains(colour) || !m_index.findOrAdd(colour, count()))
+        return;
     m_rgb.insert(m_rgb.end(), { uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour)) });
+}
+
+QList<QRgb> GifPalette::colours() const
+{
+    QList<QRgb> colours;
+    for (size_t i = 0; i < m_rgb.size(); i += 3)
+        colours << qRgb(m_rgb[i], m_rgb[i + 1], m_rgb[i + 2]);
+    return colours;
 }
 
 bool GifPalette::addAll(const GifPalette &other, int most)
 {
     QList<QRgb> added;
-    for (auto it = other.m_index.cbegin(); it != other.m_index.cend(); ++it)
-        if (!contains(it.key()))
-            added << it.key();
+    for (const QRgb colour : other.colours())
+        if (!contains(colour))
+            added << colour;
     if (count() + added.size() > most)
         return false;
     for (const QRgb colour : std::as_const(added))
@@ -101,8 +111,8 @@ bool GifPalette::mapExactly(const QImage &image, std::vector<uint8_t> &indices,
         int index = 0; // -1 while the colour is not in the palette
         for (int x = 0; x < width; ++x) {
             if (line[x] != last) {
-                const auto found = m_index.constFind((last = line[x]) | 0xff000000u);
-                index = found == m_index.cend() ? -1 : *found;
+                const int *found = m_index.find(last = line[x]);
+                index = found ? *found : -1;
             }
             if (index >= 0)
                 out[x] = uint8_t(index);
@@ -119,15 +129,17 @@ std::optional<GifPalette> GifPalette::popular(const QImage &image, int most,
                                               const QList<QRgb> &fixed, int maxDistinct,
                                               const std::vector<uint8_t> &skip)
 {
-    QHash<QRgb, int> counts;
+    ColourTable counts(maxDistinct);
     // Counted a run of one colour at a time: a picture's rows hold long ones.
     QRgb last = 0;
     int run = 0;
     const auto countRun = [&] {
-        if (run)
-            counts[last] += run;
+        int *count = run ? counts.findOrAdd(last, 0) : nullptr;
+        if (count)
+            *count += run;
+        const bool fits = !run || count;
         run = 0;
-        return counts.size() <= maxDistinct;
+        return fits;
     };
     const uint8_t *skipped = skip.empty() ? nullptr : skip.data();
     for (int y = 0; y < image.height(); ++y) {
@@ -149,8 +161,8 @@ std::optional<GifPalette> GifPalette::popular(const QImage &image, int most,
     if (!countRun())
         return std::nullopt;
     QList<std::pair<int, QRgb>> byCount;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        byCount.append({ it.value(), it.key() });
+    byCount.reserve(counts.size());
+    counts.forEach([&](QRgb colour, int count) { byCount.append({ count, colour }); });
     std::sort(byCount.begin(), byCount.end(), std::greater<>());
     GifPalette palette;
     for (const QRgb colour : fixed)
@@ -164,35 +176,42 @@ std::optional<GifPalette> GifPalette::popular(const QImage &image, int most,
 
 void GifPalette::mapNearest(const QImage &image, std::vector<uint8_t> &indices) const
 {
-    QHash<QRgb, uint8_t> nearest = m_index;
+    // The palette's own colours, and each other colour met with its nearest, while there is
+    // room; beyond it the nearest is sought again.
+    ColourTable nearest(MaxNearestKept);
+    for (int i = 0; i < count(); ++i)
+        nearest.findOrAdd(qRgb(m_rgb[3 * i], m_rgb[3 * i + 1], m_rgb[3 * i + 2]), i);
+    const auto nearestOf = [this](QRgb colour) {
+        int best = 0, bestDistance = INT_MAX;
+        for (int i = 0; i < count(); ++i) {
+            const int r = qRed(colour) - m_rgb[3 * i], g = qGreen(colour) - m_rgb[3 * i + 1],
+                      b = qBlue(colour) - m_rgb[3 * i + 2];
+            const int distance = r * r + g * g + b * b;
+            if (distance < bestDistance) {
+                best = i;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    };
     const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         QRgb last = ~line[0];
         uint8_t lastIndex = 0;
         for (int x = 0; x < width; ++x) {
-            if (line[x] == last) {
-                indices[size_t(y) * width + x] = lastIndex;
-                continue;
-            }
-            last = line[x];
-            const QRgb colour = line[x] | 0xff000000u;
-            auto found = nearest.constFind(colour);
-            if (found == nearest.cend()) {
-                int best = 0, bestDistance = INT_MAX;
-                for (int i = 0; i < count(); ++i) {
-                    const int r = qRed(colour) - m_rgb[3 * i],
-                              g = qGreen(colour) - m_rgb[3 * i + 1],
-                              b = qBlue(colour) - m_rgb[3 * i + 2];
-                    const int distance = r * r + g * g + b * b;
-                    if (distance < bestDistance) {
-                        best = i;
-                        bestDistance = distance;
-                    }
+            if (line[x] != last) {
+                last = line[x];
+                const int *found = nearest.find(last);
+                if (!found) {
+                    const int best = nearestOf(last);
+                    found = nearest.findOrAdd(last, best);
+                    lastIndex = uint8_t(found ? *found : best);
+                } else {
+                    lastIndex = uint8_t(*found);
                 }
-                found = nearest.insert(colour, uint8_t(best));
             }
-            indices[size_t(y) * width + x] = lastIndex = *found;
+            indices[size_t(y) * width + x] = lastIndex;
         }
     }
 }
@@ -205,9 +224,8 @@ void GifPalette::keepExact(const QImage &image, const QRegion &where,
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
             const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
             for (int x = rect.left(); x <= rect.right(); ++x) {
-                const auto found = m_index.constFind(line[x] | 0xff000000u);
-                if (found != m_index.cend())
-                    indices[size_t(y) * width + x] = *found;
+                if (const int *found = m_index.find(line[x]))
+                    indices[size_t(y) * width + x] = uint8_t(*found);
             }
         }
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "codec/colourtable.h"
 #include "codec/fidelity.h"
 
-#include <QHash>
 #include <QImage>
 #include <QRegion>
 #include <optional>
@@ -17,8 +17,9 @@ public:
     int count() const { return int(m_rgb.size() / 3); }
     // The colours as GIF writes them, and one spare entry after them (for transparency).
     std::vector<uint8_t> tableWithSpare() const;
-    bool contains(QRgb colour) const { return m_index.contains(colour | 0xff000000u); }
-    QList<QRgb> colours() const { return m_index.keys(); }
+    bool contains(QRgb colour) const { return m_index.find(colour) != nullptr; }
+    // In the order of their indices.
+    QList<QRgb> colours() const;
     void add(QRgb colour);
     // Adds the other's colours; false (and left unchanged) if there would be more than most.
     bool addAll(const GifPalette &other, int most);
@@ -64,10 +65,13 @@ public:
                       const std::vector<uint8_t> &skip = {}) const;
 
 private:
+    // Colours met in mapNearest() that keep their nearest for the rest of the image.
+    static constexpr int MaxNearestKept = 4096;
+
     bool addRow(const QRgb *line, int from, int to, const uint8_t *skipped, int most);
 
     std::vector<uint8_t> m_rgb;
-    QHash<QRgb, uint8_t> m_index;
+    ColourTable m_index { 256 };
 };
 
 } // namespace codec
