@@ -66,11 +66,12 @@ tst_ExportCommand::Run tst_ExportCommand::run(const QStringList &arguments) cons
     editor.setProcessEnvironment(environment);
     editor.start(QStringLiteral(MOCHAN_EDITOR_PATH), arguments);
     Run result;
-    if (!editor.waitForFinished(150000) || editor.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.status = editor.exitCode();
+    const bool finished = editor.waitForFinished(150000);
     result.out = QString::fromUtf8(editor.readAllStandardOutput());
+    // Kept whatever the end: a sanitizer's report says why it ended by a signal.
     result.error = QString::fromUtf8(editor.readAllStandardError());
+    if (finished && editor.exitStatus() == QProcess::NormalExit)
+        result.status = editor.exitCode();
     return result;
 }
 
