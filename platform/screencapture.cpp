@@ -1,5 +1,6 @@
 #include "platform/screencapture.h"
 
+#include "platform/windowsystem.h"
 #include "platform/xconnection.h"
 
 #include <QDeadlineTimer>
@@ -148,19 +149,6 @@ std::optional<CapturedArea> readScreen(const XConnection &x, const CaptureScene 
     return captured;
 }
 
-// A region of logical pixels in device pixels: every device pixel any part of it covers.
-QRegion scaled(const QRegion &region, qreal ratio)
-{
-    if (ratio == 1.0)
-        return region;
-    QRegion result;
-    for (const QRect &rect : region) {
-        const QRectF r(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio);
-        result += r.toAlignedRect();
-    }
-    return result;
-}
-
 bool sameColours(const QImage &a, const QImage &b, const QRegion &where)
 {
     for (const QRect &rect : where) {
@@ -282,8 +270,8 @@ CaptureScene sceneOf(QWidget *area, QWidget *overlay)
         QImage drawn = overlay->grab().toImage();
         drawn.setDevicePixelRatio(1);
         scene.overlayDrawn = drawn.convertToFormat(QImage::Format_RGB32);
-        scene.overlayShape
-            = scaled(overlay->mask().isEmpty() ? QRegion(overlay->rect()) : overlay->mask(), ratio);
+        scene.overlayShape = devicePixels(
+            overlay->mask().isEmpty() ? QRegion(overlay->rect()) : overlay->mask(), ratio);
         scene.overlayOffset
             = (QPointF(overlay->mapToGlobal(QPoint()) - area->mapToGlobal(QPoint())) * ratio)
                   .toPoint();
@@ -328,7 +316,7 @@ CapturedArea renderAsShown(QWidget *area, QWidget *overlay)
         const QRegion shape
             = overlay->mask().isEmpty() ? QRegion(overlay->rect()) : overlay->mask();
         overlay->render(&painter, offset, shape);
-        foreground = scaled(shape.translated(offset), ratio) & QRect(QPoint(), image.size());
+        foreground = devicePixels(shape.translated(offset), ratio) & QRect(QPoint(), image.size());
     }
     painter.end();
     image.setDevicePixelRatio(1);

@@ -23,6 +23,18 @@ QPoint pointerPosition()
     return QCursor::pos();
 }
 
+QRegion devicePixels(const QRegion &region, qreal ratio)
+{
+    if (ratio == 1.0)
+        return region;
+    QRegion result;
+    for (const QRect &rect : region) {
+        const QRectF r(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio);
+        result += r.toAlignedRect();
+    }
+    return result;
+}
+
 void setInputShape(QWidget *window, const QRegion &region)
 {
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -32,15 +44,10 @@ void setInputShape(QWidget *window, const QRegion &region)
     const QWindow *handle = window->windowHandle();
     if (!handle)
         return;
-    // In device pixels, every one that a logical pixel of the region touches.
-    const qreal ratio = handle->devicePixelRatio();
     std::vector<xcb_rectangle_t> rectangles;
-    for (const QRect &rect : region) {
-        const QRect device
-            = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
-        rectangles.push_back({ int16_t(device.x()), int16_t(device.y()), uint16_t(device.width()),
-                               uint16_t(device.height()) });
-    }
+    for (const QRect &rect : devicePixels(region, handle->devicePixelRatio()))
+        rectangles.push_back({ int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
+                               uint16_t(rect.height()) });
     xcb_shape_rectangles(x11->connection(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
                          XCB_CLIP_ORDERING_UNSORTED, xcb_window_t(handle->winId()), 0, 0,
                          uint32_t(rectangles.size()), rectangles.data());

@@ -16,6 +16,9 @@ void preferX11();
 // Where the mouse pointer is now, in screen pixels.
 QPoint pointerPosition();
 
+// A region of logical pixels in device pixels: every device pixel any part of it covers.
+QRegion devicePixels(const QRegion &region, qreal ratio);
+
 // Where a window takes the pointer, in its own pixels (within its shape; the whole shape by
 // default): elsewhere the pointer is over the windows below it. The window is created if it is
 // not yet, so that the region holds from its first mapping. Only X11 has it; elsewhere nothing.
