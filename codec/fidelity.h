@@ -25,6 +25,8 @@ struct Fidelity
             }
             m_count += 3;
         }
+        // Pixels shown exactly.
+        void addSame(qint64 pixels) { m_count += 3 * pixels; }
         // b against a, within where (all of a when empty).
         void add(const QImage &a, const QImage &b, const QRegion &where = {});
         Fidelity result() const;

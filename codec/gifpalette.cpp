@@ -125,11 +125,9 @@ bool GifPalette::mapExactly(const QImage &image, std::vector<uint8_t> &indices,
     return true;
 }
 
-std::optional<GifPalette> GifPalette::popular(const QImage &image, int most,
-                                              const QList<QRgb> &fixed, int maxDistinct,
-                                              const std::vector<uint8_t> &skip)
+bool GifPalette::countColours(const QImage &image, ColourTable &counts,
+                              const std::vector<uint8_t> &skip)
 {
-    ColourTable counts(maxDistinct);
     // Counted a run of one colour at a time: a picture's rows hold long ones.
     QRgb last = 0;
     int run = 0;
@@ -153,13 +151,16 @@ std::optional<GifPalette> GifPalette::popular(const QImage &image, int most,
                 continue;
             }
             if (!countRun())
-                return std::nullopt;
+                return false;
             last = colour;
             run = 1;
         }
     }
-    if (!countRun())
-        return std::nullopt;
+    return countRun();
+}
+
+GifPalette GifPalette::mostFrequent(const ColourTable &counts, int most, const QList<QRgb> &fixed)
+{
     QList<std::pair<int, QRgb>> byCount;
     byCount.reserve(counts.size());
     counts.forEach([&](QRgb colour, int count) { byCount.append({ count, colour }); });
@@ -174,7 +175,8 @@ std::optional<GifPalette> GifPalette::popular(const QImage &image, int most,
     return palette;
 }
 
-void GifPalette::mapNearest(const QImage &image, std::vector<uint8_t> &indices) const
+Fidelity GifPalette::mapNearest(const QImage &image, std::vector<uint8_t> &indices,
+                                const std::vector<uint8_t> &skip, uint8_t missing) const
 {
     // The palette's own colours, and each other colour met with its nearest, while there is
     // room; beyond it the nearest is sought again.
@@ -194,26 +196,45 @@ void GifPalette::mapNearest(const QImage &image, std::vector<uint8_t> &indices) 
         }
         return best;
     };
+    Fidelity::Sum sum;
+    qint64 same = 0;
     const int width = image.width();
+    const uint8_t *skipped = skip.empty() ? nullptr : skip.data();
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        uint8_t *out = &indices[size_t(y) * width];
+        const uint8_t *skippedHere = skipped ? skipped + size_t(y) * width : nullptr;
         QRgb last = ~line[0];
-        uint8_t lastIndex = 0;
+        int lastIndex = -1; // -1 while the nearest is not known
+        bool exact = false;
         for (int x = 0; x < width; ++x) {
             if (line[x] != last) {
                 last = line[x];
                 const int *found = nearest.find(last);
-                if (!found) {
-                    const int best = nearestOf(last);
-                    found = nearest.findOrAdd(last, best);
-                    lastIndex = uint8_t(found ? *found : best);
-                } else {
-                    lastIndex = uint8_t(*found);
-                }
+                lastIndex = found ? *found : -1;
+                exact = found && colourAt(*found) == (last | 0xff000000u);
             }
-            indices[size_t(y) * width + x] = lastIndex;
+            // Skipped pixels need only an exact colour: they show as they are anyway.
+            if (skippedHere && skippedHere[x]) {
+                out[x] = exact ? uint8_t(lastIndex) : missing;
+                continue;
+            }
+            if (lastIndex < 0) {
+                lastIndex = nearestOf(last);
+                nearest.findOrAdd(last, lastIndex);
+                exact = colourAt(lastIndex) == (last | 0xff000000u);
+            }
+            out[x] = uint8_t(lastIndex);
+            if (exact) {
+                ++same;
+            } else {
+                const uint8_t *c = &m_rgb[3 * lastIndex];
+                sum.add(qRed(last) - c[0], qGreen(last) - c[1], qBlue(last) - c[2]);
+            }
         }
     }
+    sum.addSame(same);
+    return sum.result();
 }
 
 void GifPalette::keepExact(const QImage &image, const QRegion &where,

@@ -46,15 +46,19 @@ public:
     // the mask skips (if there is a mask) may be missing: they get that index.
     bool mapExactly(const QImage &image, std::vector<uint8_t> &indices,
                     const std::vector<uint8_t> &skip = {}, uint8_t missing = 0) const;
-    // For an image of at most maxDistinct colours (and more than most): the fixed colours and
-    // then its most frequent ones, most in all. Keeps rare colours that an averaging quantizer
-    // would blend, and is exact for all but the rarest. Pixels skip marks (one byte a pixel,
-    // empty for none) are not counted.
-    static std::optional<GifPalette> popular(const QImage &image, int most,
-                                             const QList<QRgb> &fixed, int maxDistinct,
-                                             const std::vector<uint8_t> &skip = {});
-    // Every pixel as the index of its exact colour, or else of the nearest one.
-    void mapNearest(const QImage &image, std::vector<uint8_t> &indices) const;
+    // Counts the pixels of each colour into counts, less those skip marks; false once a colour
+    // finds no room there.
+    static bool countColours(const QImage &image, ColourTable &counts,
+                             const std::vector<uint8_t> &skip = {});
+    // The fixed colours and then the most frequent of those counted, most in all: for a picture
+    // of a few colours more than a palette holds, this keeps rare colours that an averaging
+    // quantizer would blend, and is exact for all but the rarest.
+    static GifPalette mostFrequent(const ColourTable &counts, int most, const QList<QRgb> &fixed);
+    // Every pixel as the index of its exact colour, or else of the nearest one; how closely
+    // that shows the pixels skip does not mark (one byte a pixel, empty for none). Skipped
+    // pixels whose colour the palette lacks get the index missing.
+    Fidelity mapNearest(const QImage &image, std::vector<uint8_t> &indices,
+                        const std::vector<uint8_t> &skip = {}, uint8_t missing = 0) const;
 
     // Pixels in the region whose colour the palette holds get that colour's index.
     void keepExact(const QImage &image, const QRegion &where, std::vector<uint8_t> &indices) const;
@@ -68,6 +72,10 @@ private:
     // Colours met in mapNearest() that keep their nearest for the rest of the image.
     static constexpr int MaxNearestKept = 4096;
 
+    QRgb colourAt(int index) const
+    {
+        return qRgb(m_rgb[3 * index], m_rgb[3 * index + 1], m_rgb[3 * index + 2]);
+    }
     bool addRow(const QRgb *line, int from, int to, const uint8_t *skipped, int most);
 
     std::vector<uint8_t> m_rgb;

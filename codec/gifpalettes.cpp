@@ -61,12 +61,16 @@ bool GifPalettes::learn(const QImage &frame, const std::vector<uint8_t> &clear)
     // Shown in its own exact colours, a frame needs no share of the histogram; nor does one whose
     // changed pixels its most frequent colours will show (a text's soft edge over a moving
     // picture brings a few colours more on every frame).
-    if (m_framePalettes
-        && (changed
-            || (!first && GifPalette::popular(rgb, m_maxColours, {}, MaxPopularColours, still))))
-        return true;
-    const bool added = m_quantizer.learn(rgb, clear);
-    m_framesInHistogram += added;
+    Learnt learnt { m_framePalettes && changed, std::nullopt };
+    bool added = true;
+    ColourTable counts(MaxPopularColours);
+    if (m_framePalettes && !changed && GifPalette::countColours(rgb, counts, still)) {
+        learnt.popular = GifPalette::mostFrequent(counts, m_maxColours, *m_flatColours).colours();
+    } else if (!learnt.exact) {
+        added = m_quantizer.learn(rgb, clear);
+        m_framesInHistogram += added;
+    }
+    m_toMap.push_back(std::move(learnt));
     return added;
 }
 
@@ -89,24 +93,35 @@ bool GifPalettes::map(const QImage &frame, const std::vector<uint8_t> &still,
                       std::vector<uint8_t> &indices, GifPalette &palette, bool *own)
 {
     *own = false;
+    Learnt learnt;
+    if (!m_toMap.empty()) {
+        learnt = std::move(m_toMap.front());
+        m_toMap.pop_front();
+    }
     if (m_shared && m_shared->mapExactly(frame, indices, still, uint8_t(m_shared->count())))
         return true;
     if (!m_framePalettes)
         return m_quantizer.isSettled() && remap(m_quantizer, frame, still, indices, palette) >= 0;
-    if (std::optional<GifPalette> exact = GifPalette::coloursOf(frame, m_maxColours, still)) {
-        *own = true;
-        palette = std::move(*exact);
-        return palette.mapExactly(frame, indices, still, uint8_t(palette.count()));
+    // The first pass saw whether the changed pixels fit in one palette; the second sees the same
+    // pixels, or more of them in a frame with clear ones.
+    if (learnt.exact) {
+        if (std::optional<GifPalette> exact = GifPalette::coloursOf(frame, m_maxColours, still)) {
+            *own = true;
+            palette = std::move(*exact);
+            return palette.mapExactly(frame, indices, still, uint8_t(palette.count()));
+        }
     }
     // A few colours too many (a sticker's own and the balloon's): its most frequent colours,
     // the rare ones shown by their nearest.
-    if (std::optional<GifPalette> popular = GifPalette::popular(
-            frame, m_maxColours, m_flatColours.value_or(QList<QRgb>()), MaxPopularColours, still)) {
-        popular->mapNearest(frame, indices);
-        const auto [psnr, meanDifference] = popular->fidelity(frame, indices, still);
-        if (psnr >= m_minPsnr && meanDifference <= m_maxMeanDifference) {
+    if (learnt.popular) {
+        GifPalette popular;
+        for (const QRgb colour : std::as_const(*learnt.popular))
+            popular.add(colour);
+        const Fidelity fidelity
+            = popular.mapNearest(frame, indices, still, uint8_t(popular.count()));
+        if (fidelity.psnr >= m_minPsnr && fidelity.meanDifference <= m_maxMeanDifference) {
             *own = true;
-            palette = std::move(*popular);
+            palette = std::move(popular);
             return true;
         }
     }
@@ -141,7 +156,8 @@ bool GifPalettes::quantize(const QImage &frame, const std::vector<uint8_t> &stil
     *own = shared < m_minPsnr && (shared < 0 || !m_ownGain || *m_ownGain >= MinOwnGain);
     if (!*own)
         return true;
-    Quantizer local(m_maxColours, FrameSpeed);
+    // Made while the frames before are written on the other cores.
+    Quantizer local(m_maxColours, FrameSpeed, true);
     for (const QRgb colour : m_flatColours.value_or(QList<QRgb>()))
         local.addFixed(colour);
     std::vector<uint8_t> ownIndices(indices.size());

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QRegion>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -13,10 +14,12 @@ namespace codec {
 // Chooses the palettes of an animated GIF's frames, in two passes over them. Frames keep their
 // exact colours wherever a palette holds them all: one palette shared by every frame when it
 // can, else the frame's own; pixels a frame leaves as the frame before need no colour at all.
-// Frames of more colours share one palette made (by libimagequant) from a histogram of all of
-// them; a frame that palette shows badly gets one of its own while own palettes show frames
-// clearly better. Nothing is dithered: error diffusion draws patterns over flat areas that the
-// picture does not have, and moves them from frame to frame.
+// A frame of a few colours too many (a text's soft edge over a moving picture) gets a palette of
+// its most frequent colours, the rare ones shown by their nearest. Frames of more colours share
+// one palette made (by libimagequant) from a histogram of all of them; a frame that palette shows
+// badly gets one of its own while own palettes show frames clearly better. Nothing is dithered:
+// error diffusion draws patterns over flat areas that the picture does not have, and moves them
+// from frame to frame.
 class GifPalettes
 {
 public:
@@ -63,6 +66,15 @@ private:
     // fits in one palette.
     std::optional<GifPalette> m_firstColours;
     std::optional<GifPalette> m_laterColours = GifPalette();
+    // What the first pass learnt of each frame that the second has yet to map: whether its
+    // changed pixels fit in a palette exactly, and else the palette of its most frequent colours
+    // if they fit in one.
+    struct Learnt
+    {
+        bool exact = false;
+        std::optional<QList<QRgb>> popular;
+    };
+    std::deque<Learnt> m_toMap;
     QImage m_learnt; // the frame whose colours were learnt last
     std::optional<GifPalette> m_shared;
     // How much better than the shared palette the last frame's own palette showed it, in dB;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <libimagequant.h>
 #include <memory>
+#include <omp.h>
 
 namespace codec {
 
@@ -34,10 +35,33 @@ struct LiqImage
     liq_image *image;
 };
 
+// libimagequant's threads (OpenMP's) limited for a while on the calling thread.
+class ThreadLimit
+{
+public:
+    explicit ThreadLimit(bool one)
+        : m_was(one ? omp_get_max_threads() : 0)
+    {
+        if (one)
+            omp_set_num_threads(1);
+    }
+    ~ThreadLimit()
+    {
+        if (m_was)
+            omp_set_num_threads(m_was);
+    }
+    ThreadLimit(const ThreadLimit &) = delete;
+    ThreadLimit &operator=(const ThreadLimit &) = delete;
+
+private:
+    int m_was;
+};
+
 } // namespace
 
-Quantizer::Quantizer(int maxColours, int speed)
+Quantizer::Quantizer(int maxColours, int speed, bool oneThread)
     : m_attr(liq_attr_create())
+    , m_oneThread(oneThread)
 {
     liq_set_max_colors(m_attr, std::clamp(maxColours, 2, 256));
     liq_set_speed(m_attr, speed);
@@ -78,6 +102,7 @@ bool Quantizer::settle()
     if (m_result)
         liq_result_destroy(m_result);
     m_result = nullptr;
+    const ThreadLimit limit(m_oneThread);
     return liq_histogram_quantize(m_histogram, m_attr, &m_result) == LIQ_OK;
 }
 
@@ -91,6 +116,7 @@ bool Quantizer::settleOn(const QImage &image)
         return false;
     for (const QRgb colour : std::as_const(m_fixed))
         liq_image_add_fixed_color(liq.image, liqColour(colour));
+    const ThreadLimit limit(m_oneThread);
     return liq_image_quantize(liq.image, m_attr, &m_result) == LIQ_OK;
 }
 
@@ -100,6 +126,7 @@ bool Quantizer::map(const QImage &image, unsigned char **rows, float dithering)
     if (!m_result || !liq.image)
         return false;
     liq_set_dithering_level(m_result, dithering);
+    const ThreadLimit limit(m_oneThread);
     return liq_write_remapped_image_rows(m_result, liq.image, rows) == LIQ_OK;
 }
 

@@ -16,8 +16,10 @@ namespace codec {
 class Quantizer
 {
 public:
-    // speed: libimagequant's, 1 (best) to 10 (fastest).
-    Quantizer(int maxColours, int speed);
+    // speed: libimagequant's, 1 (best) to 10 (fastest). oneThread: work on the calling thread
+    // alone, where the other cores have work of their own (libimagequant's helper threads then
+    // only wait, spinning, and take time from it).
+    Quantizer(int maxColours, int speed, bool oneThread = false);
     ~Quantizer();
     Quantizer(const Quantizer &) = delete;
     Quantizer &operator=(const Quantizer &) = delete;
@@ -45,6 +47,7 @@ private:
     liq_histogram *m_histogram;
     liq_result *m_result = nullptr;
     QList<QRgb> m_fixed;
+    bool m_oneThread;
 };
 
 } // namespace codec
