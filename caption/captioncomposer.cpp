@@ -279,9 +279,12 @@ CaptionComposer::animationOf(const pictures::PictureBox *picture,
         ? QPointF()
         : QPointF(picture->mapTo(picture->window(), QPoint())) * ratio
             - QPointF(scene.area.topLeft());
-    // The picture's own bytes, from the document that owns them; the box lends its layout.
-    return { m_document->picture(), picture->layout(), picture->palette().window().color(), offset,
-             picture->captions() };
+    // The picture's own bytes, from the document that owns them; the box lends its layout, and
+    // its captions are drawn here, laid out already (a worker thread would load the fonts
+    // again, for longer than it takes to draw them).
+    const composite::FrameLayout layout = picture->layout();
+    return { m_document->picture(), layout, picture->palette().window().color(), offset,
+             layout.drawnCaptions(picture->captionLayer(), offset) };
 }
 
 } // namespace caption

@@ -61,12 +61,12 @@ bool GifPalettes::learn(const QImage &frame, const std::vector<uint8_t> &clear)
     // Shown in its own exact colours, a frame needs no share of the histogram; nor does one whose
     // changed pixels its most frequent colours will show (a text's soft edge over a moving
     // picture brings a few colours more on every frame).
-    Learnt learnt { m_framePalettes && changed, std::nullopt };
+    Learnt learnt { changed ? std::optional(changed->colours()) : std::nullopt, std::nullopt };
     bool added = true;
     ColourTable counts(MaxPopularColours);
     if (m_framePalettes && !changed && GifPalette::countColours(rgb, counts, still)) {
         learnt.popular = GifPalette::mostFrequent(counts, m_maxColours, *m_flatColours).colours();
-    } else if (!learnt.exact) {
+    } else if (!m_framePalettes || !changed) {
         added = m_quantizer.learn(rgb, clear);
         m_framesInHistogram += added;
     }
@@ -93,22 +93,39 @@ bool GifPalettes::map(const QImage &frame, const std::vector<uint8_t> &still,
                       std::vector<uint8_t> &indices, GifPalette &palette, bool *own)
 {
     *own = false;
-    Learnt learnt;
+    // The first pass saw which colours the changed pixels have; the second sees the same
+    // pixels, or more of them in a frame with clear ones. A palette that lacks one of those
+    // colours cannot show the frame exactly.
+    Learnt learnt { QList<QRgb>(), std::nullopt };
     if (!m_toMap.empty()) {
         learnt = std::move(m_toMap.front());
         m_toMap.pop_front();
     }
-    if (m_shared && m_shared->mapExactly(frame, indices, still, uint8_t(m_shared->count())))
+    const auto holdsChanged = [&learnt](const GifPalette &palette) {
+        return learnt.changed
+            && std::all_of(learnt.changed->cbegin(), learnt.changed->cend(),
+                           [&palette](QRgb colour) { return palette.contains(colour); });
+    };
+    if (m_shared && holdsChanged(*m_shared)
+        && m_shared->mapExactly(frame, indices, still, uint8_t(m_shared->count())))
         return true;
     if (!m_framePalettes)
         return m_quantizer.isSettled() && remap(m_quantizer, frame, still, indices, palette) >= 0;
-    // The first pass saw whether the changed pixels fit in one palette; the second sees the same
-    // pixels, or more of them in a frame with clear ones.
-    if (learnt.exact) {
-        if (std::optional<GifPalette> exact = GifPalette::coloursOf(frame, m_maxColours, still)) {
+    if (learnt.changed) {
+        GifPalette exact;
+        for (const QRgb colour : std::as_const(*learnt.changed))
+            exact.add(colour);
+        bool mapped = exact.mapExactly(frame, indices, still, uint8_t(exact.count()));
+        if (!mapped) {
+            if (std::optional<GifPalette> all = GifPalette::coloursOf(frame, m_maxColours, still)) {
+                exact = std::move(*all);
+                mapped = exact.mapExactly(frame, indices, still, uint8_t(exact.count()));
+            }
+        }
+        if (mapped) {
             *own = true;
-            palette = std::move(*exact);
-            return palette.mapExactly(frame, indices, still, uint8_t(palette.count()));
+            palette = std::move(exact);
+            return true;
         }
     }
     // A few colours too many (a sticker's own and the balloon's): its most frequent colours,

@@ -66,12 +66,12 @@ private:
     // fits in one palette.
     std::optional<GifPalette> m_firstColours;
     std::optional<GifPalette> m_laterColours = GifPalette();
-    // What the first pass learnt of each frame that the second has yet to map: whether its
-    // changed pixels fit in a palette exactly, and else the palette of its most frequent colours
-    // if they fit in one.
+    // What the first pass learnt of each frame that the second has yet to map: the colours of
+    // its changed pixels where a palette holds them all, else the palette of its most frequent
+    // colours where they are few.
     struct Learnt
     {
-        bool exact = false;
+        std::optional<QList<QRgb>> changed;
         std::optional<QList<QRgb>> popular;
     };
     std::deque<Learnt> m_toMap;

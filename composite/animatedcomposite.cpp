@@ -29,8 +29,6 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
     codec::GifEncoder encoder(captured.image.size(), probe.loopCount(), captured.foreground);
     QList<QImage> held;
     QList<int> delaysMs;
-    QImage captions; // drawn for the first frame, laid over every frame
-    bool captionsDrawn = false;
     qint64 heldBytes = 0;
     qint64 decodedPixels = 0;
     bool holding = true;
@@ -44,13 +42,7 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
             decodedPixels += qint64(frame.width()) * frame.height();
             if (decodedPixels > codec::AnimationReader::MaxTotalPixels)
                 return Outcome::TooBig;
-            if (!captionsDrawn) {
-                captionsDrawn = true;
-                captions = m_box.layout.drawnCaptions(
-                    balloon::CaptionLayer(m_box.captions, m_box.layout.shownRect(frame.size())),
-                    m_box.offset);
-            }
-            QImage image = m_box.composed(frame, captured, captions);
+            QImage image = m_box.composed(frame, captured);
             encoder.addToPalette(image);
             delaysMs << delayMs;
             heldBytes += image.sizeInBytes();
@@ -68,7 +60,7 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
     codec::AnimationReader reader(m_box.encoded);
     for (qsizetype i = 0; i < delaysMs.size(); ++i) {
         const QImage frame
-            = holding ? held[i] : m_box.composed(reader.next(nullptr), captured, captions);
+            = holding ? held[i] : m_box.composed(reader.next(nullptr), captured);
         if (holding)
             held[i] = QImage();
         if (m_cancelled())
@@ -80,12 +72,12 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
     return m_gif.isEmpty() ? Outcome::Failed : Outcome::Animated;
 }
 
-QImage AnimatedComposite::Box::composed(const QImage &frame, const platform::CapturedArea &captured,
-                                        const QImage &captionsDrawn) const
+QImage AnimatedComposite::Box::composed(const QImage &frame,
+                                        const platform::CapturedArea &captured) const
 {
     if (frame.isNull())
         return {};
-    QImage image = layout.painted(frame, background, offset, captionsDrawn);
+    QImage image = layout.painted(frame, background, offset, captions);
     if (image.size() != captured.image.size())
         image = image.copy(QRect(QPoint(), captured.image.size()));
     if (!captured.foreground.isEmpty()) {

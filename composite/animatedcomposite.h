@@ -21,13 +21,13 @@ public:
         FrameLayout layout;
         QColor background;
         QPointF offset; // where the box's origin falls within its first device pixel
-        QList<balloon::Caption> captions; // the captions the box draws over every frame
+        // The captions the box draws over every frame, drawn once for all of them
+        // (FrameLayout::drawnCaptions()).
+        QImage captions;
 
         // A frame as the composite holds it before it is encoded: painted as the box paints
-        // it, the captions as drawn once for all frames (FrameLayout::drawnCaptions()) over it,
-        // and what the capture found over the box over all.
-        QImage composed(const QImage &frame, const platform::CapturedArea &captured,
-                        const QImage &captionsDrawn = {}) const;
+        // it, the captions over it, and what the capture found over the box over all.
+        QImage composed(const QImage &frame, const platform::CapturedArea &captured) const;
     };
 
     // Composed frames held between the two passes over them, at most.

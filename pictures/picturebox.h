@@ -51,6 +51,8 @@ public:
     // Captions drawn over the picture, in the box's pixels.
     void setCaptions(const QList<balloon::Caption> &captions);
     QList<balloon::Caption> captions() const { return m_captions.captions(); }
+    // The captions as laid out over the picture where it shows.
+    const balloon::CaptionLayer &captionLayer() const { return m_captions; }
 
 signals:
     // A left press, where and with which keys held.

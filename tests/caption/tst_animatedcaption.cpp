@@ -142,7 +142,7 @@ void tst_AnimatedCaption::import(const QByteArray &bytes)
 QByteArray tst_AnimatedCaption::slowToEncode()
 {
     if (m_slowToEncode.isEmpty())
-        m_slowToEncode = gifOf(noise({ 300, 180 }, 40));
+        m_slowToEncode = gifOf(noise({ 300, 180 }, 120));
     return m_slowToEncode;
 }
 
