@@ -1,6 +1,7 @@
 #include "codec/apngwriter.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -112,20 +113,28 @@ QByteArray filtered(const QImage &image, bool rowFilters)
     return out;
 }
 
-QByteArray deflated(const QByteArray &data)
+// The data deflated, or empty if that failed; nullopt where it takes more than most bytes (if
+// most is not negative): deflate then stops where its output passes them, which saves the rest of
+// its work on a way of writing a frame that cannot be the smallest.
+std::optional<QByteArray> deflated(const QByteArray &data, qsizetype most = -1)
 {
     z_stream stream {};
     if (deflateInit2(&stream, DeflateLevel, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+        return QByteArray();
+    const qsizetype bound = qsizetype(deflateBound(&stream, uLong(data.size())));
+    QByteArray out(most < 0 ? bound : std::min(bound, most), Qt::Uninitialized);
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
     stream.avail_in = uInt(data.size());
     stream.next_out = reinterpret_cast<Bytef *>(out.data());
     stream.avail_out = uInt(out.size());
-    const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    const int result = deflate(&stream, Z_FINISH);
     out.truncate(qsizetype(stream.total_out));
     deflateEnd(&stream);
-    return done ? out : QByteArray();
+    if (result == Z_STREAM_END)
+        return out;
+    if (out.size() < bound && (result == Z_OK || result == Z_BUF_ERROR))
+        return std::nullopt;
+    return QByteArray();
 }
 
 // The smallest rectangle holding every pixel in which two pictures of one size differ; empty
@@ -245,13 +254,16 @@ FramePart smallestPart(const QImage &canvas, const QImage &frame)
     }
     for (const auto &[pixels, blended] : ways) {
         for (const bool rowFilters : { true, false }) {
-            QByteArray candidate = deflated(filtered(pixels, rowFilters));
-            if (candidate.isEmpty())
+            // Only a way smaller than the smallest so far is of use.
+            std::optional<QByteArray> candidate
+                = deflated(filtered(pixels, rowFilters),
+                           part.deflated.isEmpty() ? -1 : part.deflated.size() - 1);
+            if (!candidate)
+                continue;
+            if (candidate->isEmpty())
                 return {};
-            if (part.deflated.isEmpty() || candidate.size() < part.deflated.size()) {
-                part.deflated = std::move(candidate);
-                part.over = blended;
-            }
+            part.deflated = std::move(*candidate);
+            part.over = blended;
         }
     }
     return part;

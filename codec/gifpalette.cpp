@@ -125,19 +125,27 @@ bool GifPalette::mapExactly(const QImage &image, std::vector<uint8_t> &indices,
     return true;
 }
 
-bool GifPalette::countColours(const QImage &image, ColourTable &counts,
-                              const std::vector<uint8_t> &skip)
+std::optional<GifPalette::Counted> GifPalette::countColours(const QImage &image, int most,
+                                                            const std::vector<uint8_t> &skip)
 {
+    Counted counted;
+    ColourTable order(most); // each colour's place in counted
     // Counted a run of one colour at a time: a picture's rows hold long ones.
     QRgb last = 0;
     int run = 0;
     const auto countRun = [&] {
-        int *count = run ? counts.findOrAdd(last, 0) : nullptr;
-        if (count)
-            *count += run;
-        const bool fits = !run || count;
+        if (!run)
+            return true;
+        int *at = order.findOrAdd(last, int(counted.colours.size()));
+        if (!at)
+            return false;
+        if (*at == counted.colours.size()) {
+            counted.colours << last;
+            counted.pixels.push_back(0);
+        }
+        counted.pixels[size_t(*at)] += run;
         run = 0;
-        return fits;
+        return true;
     };
     const uint8_t *skipped = skip.empty() ? nullptr : skip.data();
     for (int y = 0; y < image.height(); ++y) {
@@ -151,19 +159,30 @@ bool GifPalette::countColours(const QImage &image, ColourTable &counts,
                 continue;
             }
             if (!countRun())
-                return false;
+                return std::nullopt;
             last = colour;
             run = 1;
         }
     }
-    return countRun();
+    if (!countRun())
+        return std::nullopt;
+    return counted;
 }
 
-GifPalette GifPalette::mostFrequent(const ColourTable &counts, int most, const QList<QRgb> &fixed)
+GifPalette GifPalette::of(const QList<QRgb> &colours)
+{
+    GifPalette palette;
+    for (const QRgb colour : colours)
+        palette.add(colour);
+    return palette;
+}
+
+GifPalette GifPalette::mostFrequent(const Counted &counted, int most, const QList<QRgb> &fixed)
 {
     QList<std::pair<int, QRgb>> byCount;
-    byCount.reserve(counts.size());
-    counts.forEach([&](QRgb colour, int count) { byCount.append({ count, colour }); });
+    byCount.reserve(counted.colours.size());
+    for (qsizetype i = 0; i < counted.colours.size(); ++i)
+        byCount.append({ counted.pixels[size_t(i)], counted.colours[i] });
     std::sort(byCount.begin(), byCount.end(), std::greater<>());
     GifPalette palette;
     for (const QRgb colour : fixed)

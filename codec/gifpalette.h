@@ -46,14 +46,22 @@ public:
     // the mask skips (if there is a mask) may be missing: they get that index.
     bool mapExactly(const QImage &image, std::vector<uint8_t> &indices,
                     const std::vector<uint8_t> &skip = {}, uint8_t missing = 0) const;
-    // Counts the pixels of each colour into counts, less those skip marks; false once a colour
-    // finds no room there.
-    static bool countColours(const QImage &image, ColourTable &counts,
-                             const std::vector<uint8_t> &skip = {});
+    // The colours of the pixels a mask (one byte a pixel, empty for none) does not skip, in the
+    // order met, and how many pixels have each; nullopt once there would be more than most.
+    struct Counted
+    {
+        QList<QRgb> colours;
+        std::vector<int> pixels;
+    };
+    static std::optional<Counted> countColours(const QImage &image, int most,
+                                               const std::vector<uint8_t> &skip = {});
+    // The colours in the order given.
+    static GifPalette of(const QList<QRgb> &colours);
     // The fixed colours and then the most frequent of those counted, most in all: for a picture
     // of a few colours more than a palette holds, this keeps rare colours that an averaging
     // quantizer would blend, and is exact for all but the rarest.
-    static GifPalette mostFrequent(const ColourTable &counts, int most, const QList<QRgb> &fixed);
+    static GifPalette mostFrequent(const Counted &counted, int most, const QList<QRgb> &fixed);
+
     // Every pixel as the index of its exact colour, or else of the nearest one; how closely
     // that shows the pixels skip does not mark (one byte a pixel, empty for none). Skipped
     // pixels whose colour the palette lacks get the index missing.

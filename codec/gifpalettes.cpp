@@ -52,7 +52,13 @@ bool GifPalettes::learn(const QImage &frame, const std::vector<uint8_t> &clear)
     const bool first = m_learnt.isNull();
     const std::vector<uint8_t> still
         = first ? std::vector<uint8_t>() : GifPalette::stillPixels(m_learnt, rgb);
-    const std::optional<GifPalette> changed = GifPalette::coloursOf(rgb, m_maxColours, still);
+    // One count of the changed pixels' colours tells both whether a palette holds them all and,
+    // where not, which are the most frequent.
+    const std::optional<GifPalette::Counted> counted
+        = GifPalette::countColours(rgb, MaxPopularColours, still);
+    const std::optional<GifPalette> changed = counted && counted->colours.size() <= m_maxColours
+        ? std::optional(GifPalette::of(counted->colours))
+        : std::nullopt;
     m_learnt = rgb;
     if (first)
         m_firstColours = changed;
@@ -61,11 +67,10 @@ bool GifPalettes::learn(const QImage &frame, const std::vector<uint8_t> &clear)
     // Shown in its own exact colours, a frame needs no share of the histogram; nor does one whose
     // changed pixels its most frequent colours will show (a text's soft edge over a moving
     // picture brings a few colours more on every frame).
-    Learnt learnt { changed ? std::optional(changed->colours()) : std::nullopt, std::nullopt };
+    Learnt learnt { changed ? std::optional(counted->colours) : std::nullopt, std::nullopt };
     bool added = true;
-    ColourTable counts(MaxPopularColours);
-    if (m_framePalettes && !changed && GifPalette::countColours(rgb, counts, still)) {
-        learnt.popular = GifPalette::mostFrequent(counts, m_maxColours, *m_flatColours).colours();
+    if (m_framePalettes && !changed && counted) {
+        learnt.popular = GifPalette::mostFrequent(*counted, m_maxColours, *m_flatColours).colours();
     } else if (!m_framePalettes || !changed) {
         added = m_quantizer.learn(rgb, clear);
         m_framesInHistogram += added;
@@ -112,9 +117,7 @@ bool GifPalettes::map(const QImage &frame, const std::vector<uint8_t> &still,
     if (!m_framePalettes)
         return m_quantizer.isSettled() && remap(m_quantizer, frame, still, indices, palette) >= 0;
     if (learnt.changed) {
-        GifPalette exact;
-        for (const QRgb colour : std::as_const(*learnt.changed))
-            exact.add(colour);
+        GifPalette exact = GifPalette::of(*learnt.changed);
         bool mapped = exact.mapExactly(frame, indices, still, uint8_t(exact.count()));
         if (!mapped) {
             if (std::optional<GifPalette> all = GifPalette::coloursOf(frame, m_maxColours, still)) {
@@ -131,9 +134,7 @@ bool GifPalettes::map(const QImage &frame, const std::vector<uint8_t> &still,
     // A few colours too many (a sticker's own and the balloon's): its most frequent colours,
     // the rare ones shown by their nearest.
     if (learnt.popular) {
-        GifPalette popular;
-        for (const QRgb colour : std::as_const(*learnt.popular))
-            popular.add(colour);
+        GifPalette popular = GifPalette::of(*learnt.popular);
         const Fidelity fidelity
             = popular.mapNearest(frame, indices, still, uint8_t(popular.count()));
         if (fidelity.psnr >= m_minPsnr && fidelity.meanDifference <= m_maxMeanDifference) {

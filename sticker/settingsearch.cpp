@@ -19,6 +19,9 @@ constexpr int MostProbeFrames = 16;
 constexpr double FarOver = 1.3;
 // Foretold to fit under this share of the limit, an encode gets no second candidate beside it.
 constexpr double Hedged = 0.85;
+// A probe stops once the whole is foretold this far over the limit, however the frames it has
+// yet to encode turn out: it then tells no more than that the quality is far over.
+constexpr double ClearlyOver = 3.0;
 
 // The first frames alone, as a pass of its own that ends there.
 codec::FrameStream firstFrames(const codec::FrameStream &frames, int count)
@@ -57,18 +60,24 @@ SettingSearch::SettingSearch(const Shared &shared, const codec::FrameStream &fra
 // alone over the limit is all it takes to know the whole is.
 double SettingSearch::foretold(int count, int quality) const
 {
-    const auto bytesOf = [&](int frames) {
+    const auto bytesOf = [&](int frames, codec::ByteCap *cap) {
         return StickerEncoder::encode(m_shared.format, firstFrames(m_frames, frames), quality,
-                                      m_shared.cancelled)
+                                      m_shared.cancelled, cap)
             .size();
     };
-    const qint64 one = bytesOf(1);
+    const qint64 one = bytesOf(1, nullptr);
     if (one <= 0 || one > m_shared.limit)
         return double(one) * m_frames.count();
-    const qint64 few = bytesOf(count);
+    const double growth = double(m_frames.count() - 1) / (count - 1);
+    // The few frames' bytes past which the whole is clearly over (a photograph at its best
+    // quality: a frame of it may take as long as ten frames in fewer colours).
+    codec::ByteCap cap;
+    cap.limit = one + qint64((ClearlyOver * m_shared.limit - one) / growth);
+    const qint64 written = bytesOf(count, &cap);
+    const qint64 few = cap.stopped() ? cap.projected(count) : written;
     if (few <= 0)
         return 0;
-    return one + double(std::max<qint64>(few - one, 0)) * (m_frames.count() - 1) / (count - 1);
+    return one + double(std::max<qint64>(few - one, 0)) * growth;
 }
 
 // Foretells the first full encode's quality from the first frames encoded at the best quality
