@@ -36,13 +36,6 @@ public:
         return &m_values[slot];
     }
 
-    template<typename Visit> void forEach(Visit visit) const
-    {
-        for (size_t i = 0; i < m_keys.size(); ++i)
-            if (m_keys[i])
-                visit(m_keys[i], m_values[i]);
-    }
-
 private:
     size_t slotOf(QRgb key) const
     {

@@ -17,8 +17,8 @@ void GifPalette::add(QRgb colour)
 QList<QRgb> GifPalette::colours() const
 {
     QList<QRgb> colours;
-    for (size_t i = 0; i < m_rgb.size(); i += 3)
-        colours << qRgb(m_rgb[i], m_rgb[i + 1], m_rgb[i + 2]);
+    for (int i = 0; i < count(); ++i)
+        colours << colourAt(i);
     return colours;
 }
 
@@ -201,7 +201,7 @@ Fidelity GifPalette::mapNearest(const QImage &image, std::vector<uint8_t> &indic
     // room; beyond it the nearest is sought again.
     ColourTable nearest(MaxNearestKept);
     for (int i = 0; i < count(); ++i)
-        nearest.findOrAdd(qRgb(m_rgb[3 * i], m_rgb[3 * i + 1], m_rgb[3 * i + 2]), i);
+        nearest.findOrAdd(colourAt(i), i);
     const auto nearestOf = [this](QRgb colour) {
         int best = 0, bestDistance = INT_MAX;
         for (int i = 0; i < count(); ++i) {
