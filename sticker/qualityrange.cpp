@@ -17,7 +17,8 @@ int QualityRange::next(const SizeModel &model, double pixels) const
         return -1;
     if (m_fits >= 0 && (m_fails - m_fits <= Step || m_limit <= 0))
         return -1;
-    if (m_fits >= 0 && m_fitBytes >= CloseEnough * m_limit) {
+    const bool near = m_fits >= 0 && m_fitBytes >= CloseEnough * m_limit;
+    if (near) {
         // Near the limit, a step up is worth an encode only where it is foretold to fit.
         const std::optional<double> stepUp = model.bytesAt(m_fits + Step, pixels);
         if (!stepUp || *stepUp > m_limit)
@@ -31,7 +32,11 @@ int QualityRange::next(const SizeModel &model, double pixels) const
         return m_first;
     const std::optional<double> foretold = model.qualityFor(Aim * m_limit, pixels);
     int quality = foretold ? int(std::lround(*foretold)) : (low + high) / 2;
-    if (m_fits >= 0 && m_fails <= 100) {
+    if (near) {
+        // The step foretold to fit, or more where the aim is further up: not a quarter of a
+        // wide range, which overshoots where the file grows fast.
+        quality = std::max(quality, m_fits + Step);
+    } else if (m_fits >= 0 && m_fails <= 100) {
         // Each encode narrows the range by a quarter at least.
         const int margin = std::max(1, (m_fails - m_fits) / 4);
         quality = std::clamp(quality, m_fits + margin, m_fails - margin);

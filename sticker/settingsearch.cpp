@@ -23,23 +23,6 @@ constexpr double Hedged = 0.85;
 // yet to encode turn out: it then tells no more than that the quality is far over.
 constexpr double ClearlyOver = 3.0;
 
-// The first frames alone, as a pass of its own that ends there.
-codec::FrameStream firstFrames(const codec::FrameStream &frames, int count)
-{
-    codec::FrameStream first = frames;
-    first.delays = frames.delays.mid(0, count);
-    first.pass = [frames, count](const codec::FrameStream::Take &take) {
-        int taken = 0;
-        frames.pass([&](int index, const QImage &frame) {
-            if (index >= count || !take(index, frame))
-                return false;
-            return ++taken < count;
-        });
-        return taken == count;
-    };
-    return first;
-}
-
 } // namespace
 
 SettingSearch::SettingSearch(const Shared &shared, const codec::FrameStream &frames, double pixels,
@@ -61,8 +44,8 @@ SettingSearch::SettingSearch(const Shared &shared, const codec::FrameStream &fra
 double SettingSearch::foretold(int count, int quality) const
 {
     const auto bytesOf = [&](int frames, codec::ByteCap *cap) {
-        return StickerEncoder::encode(m_shared.format, firstFrames(m_frames, frames), quality,
-                                      m_shared.cancelled, cap)
+        return StickerEncoder::encodeFirst(m_shared.format, m_frames, frames, quality,
+                                           m_shared.cancelled, cap)
             .size();
     };
     const qint64 one = bytesOf(1, nullptr);

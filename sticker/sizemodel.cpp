@@ -48,13 +48,22 @@ QList<SizeModel::Point> SizeModel::pointsOf(Kind kind) const
     return points;
 }
 
-// Through the two newest encodes of distinct qualities: the secant that closes in on a size.
+// A PNG's or an animated PNG's quality 100 keeps every colour, where the others keep a palette:
+// its bytes tell where that mode ends, not how the palette's colours grow.
+bool SizeModel::truecolourApart(int quality) const
+{
+    return (m_format == codec::Format::Png || m_format == codec::Format::Apng) && quality >= 100;
+}
+
+// Through the two newest encodes of distinct qualities in one mode: the secant that closes in on
+// a size.
 std::optional<double> SizeModel::slopeOf(const QList<Point> &points) const
 {
     for (qsizetype i = points.size() - 1; i > 0; --i) {
         for (qsizetype j = i - 1; j >= 0; --j) {
             const int apart = points[i].quality - points[j].quality;
-            if (apart == 0)
+            if (apart == 0
+                || truecolourApart(points[i].quality) != truecolourApart(points[j].quality))
                 continue;
             const double measured = (points[i].perPixel - points[j].perPixel) / apart;
             // Noise of a few bytes between near qualities, or a larger file at a lower quality,

@@ -42,6 +42,7 @@ private:
         Kind kind;
     };
     bool losslessApart(int quality) const;
+    bool truecolourApart(int quality) const;
     QList<Point> pointsOf(Kind kind) const;
     std::optional<double> slopeOf(const QList<Point> &points) const;
     // The encodes to foretell from, and the slope through them.

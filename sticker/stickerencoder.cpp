@@ -31,6 +31,43 @@ float ditheringFor(const codec::FrameStream &frames)
     return frames.isAnimated() ? 0.0f : 1.0f;
 }
 
+// Of the frames, those whose index the picks hold (in order), as a pass of its own.
+codec::FrameStream picked(const codec::FrameStream &frames, const QList<int> &picks)
+{
+    codec::FrameStream some = frames;
+    some.delays.clear();
+    for (const int index : picks)
+        some.delays << frames.delays.value(index);
+    some.pass = [frames, picks](const codec::FrameStream::Take &take) {
+        qsizetype taken = 0;
+        frames.pass([&](int index, const QImage &frame) {
+            if (taken < picks.size() && index == picks[taken] && !take(int(taken++), frame))
+                return false;
+            return taken < picks.size();
+        });
+        return taken == picks.size();
+    };
+    return some;
+}
+
+// The first frames alone.
+codec::FrameStream firstFrames(const codec::FrameStream &frames, int count)
+{
+    QList<int> picks;
+    for (int i = 0; i < count; ++i)
+        picks << i;
+    return picked(frames, picks);
+}
+
+// As many frames, spread evenly over the whole from the first.
+codec::FrameStream spreadFrames(const codec::FrameStream &frames, int count)
+{
+    QList<int> picks;
+    for (int i = 0; i < count; ++i)
+        picks << int(qint64(i) * frames.count() / count);
+    return picked(frames, picks);
+}
+
 // A still in fewer colours is written indexed: the smallest PNG.
 QImage indexedStill(const QImage &image, int colours, const std::atomic<bool> &cancelled)
 {
@@ -40,13 +77,14 @@ QImage indexedStill(const QImage &image, int colours, const std::atomic<bool> &c
         : QImage();
 }
 
-// The frames in fewer colours, as RGBA, one at a time: the palette is learnt in a pass of its
-// own before the first frame is given.
-codec::FrameStream inColours(const codec::FrameStream &frames, int colours,
+// The frames in fewer colours, as RGBA, one at a time: the palette is learnt from paletteFrom
+// (the frames themselves where null) in a pass of its own before the first frame is given.
+codec::FrameStream inColours(const codec::FrameStream &frames, int colours, float dithering,
+                             const codec::FrameStream *paletteFrom,
                              const std::atomic<bool> &cancelled)
 {
-    auto reducer = std::make_shared<codec::ColourReducer>(colours, ditheringFor(frames));
-    if (!reducer->learn(frames, cancelled))
+    auto reducer = std::make_shared<codec::ColourReducer>(colours, dithering);
+    if (!reducer->learn(paletteFrom ? *paletteFrom : frames, cancelled))
         return {};
     codec::FrameStream fewer = frames;
     fewer.pass = [frames, reducer](const codec::FrameStream::Take &take) {
@@ -78,8 +116,15 @@ codec::FrameStream counted(const codec::FrameStream &frames, Format format, int 
     return telling;
 }
 
+// How a palette of fewer colours is made: dithered or not, and from which frames.
+struct Palette
+{
+    float dithering;
+    const codec::FrameStream *from = nullptr; // null: the frames written
+};
+
 QByteArray write(Format format, const codec::FrameStream &frames, int quality,
-                 const std::atomic<bool> &cancelled, codec::ByteCap *cap)
+                 const Palette &palette, const std::atomic<bool> &cancelled, codec::ByteCap *cap)
 {
     if (frames.isEmpty())
         return {};
@@ -96,7 +141,8 @@ QByteArray write(Format format, const codec::FrameStream &frames, int quality,
     }
     if (format == Format::Apng) {
         const codec::FrameStream fewer = quality < 100
-            ? inColours(frames, StickerEncoder::coloursAt(quality), cancelled)
+            ? inColours(frames, StickerEncoder::coloursAt(quality), palette.dithering, palette.from,
+                        cancelled)
             : frames;
         // Some phones play only an RGBA animated PNG.
         return fewer.isEmpty() ? QByteArray() : codec::writeApng(fewer, cancelled, cap);
@@ -132,8 +178,24 @@ QByteArray StickerEncoder::encode(Format format, const codec::FrameStream &frame
 {
     const QByteArray file
         = write(format, progress ? counted(frames, format, quality, progress) : frames, quality,
-                cancelled, cap);
+                Palette { ditheringFor(frames) }, cancelled, cap);
     return cap && cap->passedBy(file.size(), frames.count()) ? QByteArray() : file;
+}
+
+QByteArray StickerEncoder::encodeFirst(Format format, const codec::FrameStream &frames, int count,
+                                       int quality, const std::atomic<bool> &cancelled,
+                                       codec::ByteCap *cap)
+{
+    // Made as the whole animation's are: undithered, and in a palette learnt from frames spread
+    // over the whole, as a full encode learns it from every frame. A palette of the first frames
+    // alone fits them better than the whole's does; with it (and the first frame dithered as a
+    // still), probes foretold the benchmark's animated PNGs from 0.7 to 1.8 times their size,
+    // now within 8 %.
+    const codec::FrameStream spread = spreadFrames(frames, count);
+    const QByteArray file
+        = write(format, firstFrames(frames, count), quality,
+                Palette { ditheringFor(frames), count > 1 ? &spread : nullptr }, cancelled, cap);
+    return cap && cap->passedBy(file.size(), count) ? QByteArray() : file;
 }
 
 } // namespace sticker

@@ -27,6 +27,12 @@ public:
     static QByteArray encode(Format format, const codec::FrameStream &frames, int quality,
                              const std::atomic<bool> &cancelled, codec::ByteCap *cap = nullptr,
                              const Progress &progress = {});
+    // The first count frames of an animation alone, encoded as the animation's frames are (a
+    // still in fewer colours is dithered, an animation's frames are not): what a probe of the
+    // first frames makes.
+    static QByteArray encodeFirst(Format format, const codec::FrameStream &frames, int count,
+                                  int quality, const std::atomic<bool> &cancelled,
+                                  codec::ByteCap *cap = nullptr);
     // The colours a palette keeps at a quality: 256 at 100, halved every 25 below.
     static int coloursAt(int quality);
 };

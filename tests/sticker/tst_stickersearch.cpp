@@ -64,6 +64,7 @@ private slots:
     void givesWayInOrder();
     void stopsPastTheLimit_data();
     void stopsPastTheLimit();
+    void firstFramesAsInTheWhole();
     void heldOrRepainted_data();
     void heldOrRepainted();
     void resampledOnce();
@@ -270,6 +271,44 @@ void tst_StickerSearch::stopsPastTheLimit()
     QVERIFY2(taken <= stoppedBy, qPrintable(QStringLiteral("%1 frames of 40 taken").arg(taken)));
     const double foretold = double(cap.projected(40)) / whole.size();
     QVERIFY2(foretold > 0.7 && foretold < 1.5, qPrintable(QString::number(foretold)));
+}
+
+// The search foretells a file's size from its first frames encoded alone: they must be encoded as
+// the whole animation's are (a still in fewer colours is dithered, an animation is not), else the
+// foretold size is off by half.
+void tst_StickerSearch::firstFramesAsInTheWhole()
+{
+    QImage still(160, 120, QImage::Format_RGB32);
+    QPainter painter(&still);
+    QLinearGradient gradient(0, 0, 160, 120);
+    gradient.setColorAt(0, QColor(200, 40, 60));
+    gradient.setColorAt(1, QColor(30, 160, 220));
+    painter.fillRect(still.rect(), gradient);
+    painter.end();
+    const codec::FrameStream frames
+        = streamOf(codec::HeldFrames { QList<QImage>(8, still), QList<int>(8, 100) });
+    const std::atomic<bool> cancelled = false;
+    // Dither shows as colours changing from pixel to pixel along a row, where bands of one
+    // colour change a few times.
+    const auto changesOf = [](const QByteArray &apng) {
+        const QImage shown = QImage::fromData(apng, "png").convertToFormat(QImage::Format_RGB32);
+        int changes = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 1; x < shown.width(); ++x)
+                changes += shown.pixel(x, y) != shown.pixel(x - 1, y);
+        }
+        return changes;
+    };
+    const int whole = changesOf(StickerEncoder::encode(Format::Apng, frames, 25, cancelled));
+    const int still25 = changesOf(StickerEncoder::encode(
+        Format::Apng, codec::FrameStream::of({ still }, { 0 }), 25, cancelled));
+    const int first
+        = changesOf(StickerEncoder::encodeFirst(Format::Apng, frames, 1, 25, cancelled));
+    QVERIFY2(still25 > 3 * whole / 2, "the still is dithered");
+    QVERIFY2(first > 0 && first < 5 * whole / 4,
+             qPrintable(QStringLiteral("%1 changes along the rows, the whole's first frame %2")
+                            .arg(first)
+                            .arg(whole)));
 }
 
 void tst_StickerSearch::heldOrRepainted_data()
