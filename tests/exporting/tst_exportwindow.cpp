@@ -31,12 +31,8 @@ constexpr int ReadyMs = 120000; // a search under ASan on a busy machine
 // A dark photograph-like picture, larger than the box, with no colour near the balloon's.
 QImage photograph()
 {
-    QImage image(400, 300, QImage::Format_RGB32);
+    QImage image = diagonalGradient({ 400, 300 }, QColor(20, 60, 110), QColor(90, 30, 60));
     QPainter painter(&image);
-    QLinearGradient sky(0, 0, 400, 300);
-    sky.setColorAt(0, QColor(20, 60, 110));
-    sky.setColorAt(1, QColor(90, 30, 60));
-    painter.fillRect(image.rect(), sky);
     painter.setBrush(QColor(30, 120, 50));
     painter.drawEllipse(QPoint(120, 200), 90, 60);
     return image;

@@ -38,13 +38,7 @@ void tst_ExportCommand::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QImage photo(400, 300, QImage::Format_RGB32);
-    QPainter painter(&photo);
-    QLinearGradient sky(0, 0, 400, 300);
-    sky.setColorAt(0, QColor(40, 110, 200));
-    sky.setColorAt(1, QColor(220, 180, 90));
-    painter.fillRect(photo.rect(), sky);
-    painter.end();
+    const QImage photo = diagonalGradient({ 400, 300 }, QColor(40, 110, 200), QColor(220, 180, 90));
     QImage clear(200, 200, QImage::Format_ARGB32);
     clear.fill(Qt::transparent);
     QPainter(&clear).fillRect(50, 50, 100, 100, QColor(30, 160, 60));

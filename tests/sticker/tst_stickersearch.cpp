@@ -8,6 +8,7 @@
 #include "sticker/stickerpainter.h"
 #include "sticker/stickersearch.h"
 #include "support/colours.h"
+#include "support/pictures.h"
 #include "support/stickerfile.h"
 #include "support/stickersources.h"
 
@@ -278,13 +279,7 @@ void tst_StickerSearch::stopsPastTheLimit()
 // foretold size is off by half.
 void tst_StickerSearch::firstFramesAsInTheWhole()
 {
-    QImage still(160, 120, QImage::Format_RGB32);
-    QPainter painter(&still);
-    QLinearGradient gradient(0, 0, 160, 120);
-    gradient.setColorAt(0, QColor(200, 40, 60));
-    gradient.setColorAt(1, QColor(30, 160, 220));
-    painter.fillRect(still.rect(), gradient);
-    painter.end();
+    const QImage still = diagonalGradient({ 160, 120 }, QColor(200, 40, 60), QColor(30, 160, 220));
     const codec::FrameStream frames
         = streamOf(codec::HeldFrames { QList<QImage>(8, still), QList<int>(8, 100) });
     const std::atomic<bool> cancelled = false;
