@@ -97,11 +97,25 @@ std::optional<double> SizeModel::qualityFor(double bytes, double pixels) const
     for (const Point &point : anchors)
         if (std::abs(point.perPixel - wanted) < std::abs(nearest->perPixel - wanted))
             nearest = &point;
-    return nearest->quality + (wanted - nearest->perPixel) / slope;
+    const double quality = nearest->quality + (wanted - nearest->perPixel) / slope;
+    // Every colour kept is foretold from encodes that kept them, where there are any.
+    const std::optional<double> truecolour
+        = truecolourApart(100) ? bytesAt(100, pixels) : std::nullopt;
+    return quality >= 99.5 && truecolour && *truecolour > bytes ? 99.0 : quality;
 }
 
 std::optional<double> SizeModel::bytesAt(int quality, double pixels) const
 {
+    if (truecolourApart(quality)) {
+        // From the newest encode that kept every colour, a full one before a probe.
+        std::optional<double> perPixel;
+        for (const Kind kind : { Kind::Probe, Kind::Full }) {
+            for (const Point &point : m_points)
+                if (point.kind == kind && truecolourApart(point.quality))
+                    perPixel = point.perPixel;
+        }
+        return perPixel ? std::optional(pixels * std::exp(*perPixel)) : std::nullopt;
+    }
     const auto known = basis();
     if (!known || losslessApart(quality))
         return std::nullopt;

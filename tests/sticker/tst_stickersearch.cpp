@@ -4,6 +4,7 @@
 #include "codec/gifencoder.h"
 #include "composite/framelayout.h"
 #include "platform/fonts.h"
+#include "sticker/sizemodel.h"
 #include "sticker/stickerencoder.h"
 #include "sticker/stickerpainter.h"
 #include "sticker/stickersearch.h"
@@ -66,6 +67,7 @@ private slots:
     void stopsPastTheLimit_data();
     void stopsPastTheLimit();
     void firstFramesAsInTheWhole();
+    void truecolourForetoldApart();
     void heldOrRepainted_data();
     void heldOrRepainted();
     void resampledOnce();
@@ -304,6 +306,24 @@ void tst_StickerSearch::firstFramesAsInTheWhole()
              qPrintable(QStringLiteral("%1 changes along the rows, the whole's first frame %2")
                             .arg(first)
                             .arg(whole)));
+}
+
+// An animated PNG's best quality keeps every colour, a mode apart from its palettes: its size is
+// foretold from encodes that kept them, and the palette's qualities from the palette's encodes.
+void tst_StickerSearch::truecolourForetoldApart()
+{
+    const double pixels = 512.0 * 512 * 40;
+    SizeModel model(Format::Apng);
+    model.add(100, 1'200'000, pixels, SizeModel::Kind::Probe);
+    model.add(70, 220'000, pixels);
+    QCOMPARE(qRound(*model.bytesAt(100, pixels)), 1'200'000);
+    // The palette's qualities grow slower than the jump to every colour.
+    const double at90 = *model.bytesAt(90, pixels);
+    QVERIFY2(at90 > 220'000 && at90 < 400'000, qPrintable(QString::number(at90)));
+    // A size past what the palette's best foretells, but far under every colour's, takes the
+    // palette's best.
+    QCOMPARE(*model.qualityFor(600'000, pixels), 99.0);
+    QVERIFY(*model.qualityFor(1'500'000, pixels) >= 99.5);
 }
 
 void tst_StickerSearch::heldOrRepainted_data()
