@@ -4,45 +4,22 @@
 #include "codec/gifencoder.h"
 #include "composite/framelayout.h"
 #include "platform/fonts.h"
-#include "sticker/sizemodel.h"
 #include "sticker/stickerencoder.h"
 #include "sticker/stickerpainter.h"
 #include "sticker/stickersearch.h"
 #include "support/colours.h"
-#include "support/pictures.h"
 #include "support/stickerfile.h"
 #include "support/stickersources.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QtEndian>
 #include <QtTest>
 
 using namespace sticker;
 
 namespace {
-
-// Grey noise on every frame: as hard to compress as a picture gets.
-codec::HeldFrames noise(int frames, int delayMs)
-{
-    codec::HeldFrames animation;
-    QRandomGenerator random(7);
-    for (int i = 0; i < frames; ++i) {
-        QImage image(200, 150, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < image.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const int v = int(random.bounded(256));
-                line[x] = qRgb(v, v, v);
-            }
-        }
-        animation.images << image;
-        animation.delays << delayMs;
-    }
-    return animation;
-}
 
 // How often an animated PNG plays, from its animation control chunk; 0 is forever.
 int playsOf(const QByteArray &apng)
@@ -64,10 +41,6 @@ private slots:
     void everyTarget();
     void budgetNotMet();
     void givesWayInOrder();
-    void stopsPastTheLimit_data();
-    void stopsPastTheLimit();
-    void firstFramesAsInTheWhole();
-    void truecolourForetoldApart();
     void heldOrRepainted_data();
     void heldOrRepainted();
     void resampledOnce();
@@ -235,95 +208,6 @@ void tst_StickerSearch::givesWayInOrder()
     QVERIFY2(made.minFrameMs > 0, "this budget needs fewer frames");
     QCOMPARE(made.scale, small.minScaleFor(QSize(200, 150)));
     QVERIFY(made.frameCount < 30);
-}
-
-void tst_StickerSearch::stopsPastTheLimit_data()
-{
-    QTest::addColumn<int>("format");
-    QTest::addColumn<int>("stoppedBy"); // frames taken at most
-    QTest::newRow("GIF") << int(Format::Gif) << 20;
-    QTest::newRow("APNG") << int(Format::Apng) << 20;
-    // VP9 holds 25 frames back before its first packet.
-    QTest::newRow("WebM") << int(Format::WebM) << 39;
-}
-
-// An encode stops as soon as its file passes the limit: the frames after it are not taken, and
-// where it stopped foretells the whole file's size.
-void tst_StickerSearch::stopsPastTheLimit()
-{
-    QFETCH(int, format);
-    QFETCH(int, stoppedBy);
-    const auto writing = Format(format);
-    codec::FrameStream frames = streamOf(noise(40, 50));
-    int taken = 0;
-    const auto given = frames.pass;
-    frames.pass = [&taken, given](const codec::FrameStream::Take &take) {
-        taken = 0;
-        return given([&](int index, const QImage &frame) {
-            ++taken;
-            return take(index, frame);
-        });
-    };
-    const std::atomic<bool> cancelled = false;
-    const QByteArray whole = StickerEncoder::encode(writing, frames, 100, cancelled);
-    QCOMPARE(taken, 40);
-    codec::ByteCap cap { whole.size() / 3 };
-    QVERIFY(StickerEncoder::encode(writing, frames, 100, cancelled, &cap).isEmpty());
-    QVERIFY(cap.stopped());
-    QVERIFY(cap.written > cap.limit);
-    QVERIFY2(taken <= stoppedBy, qPrintable(QStringLiteral("%1 frames of 40 taken").arg(taken)));
-    const double foretold = double(cap.projected(40)) / whole.size();
-    QVERIFY2(foretold > 0.7 && foretold < 1.5, qPrintable(QString::number(foretold)));
-}
-
-// The search foretells a file's size from its first frames encoded alone: they must be encoded as
-// the whole animation's are (a still in fewer colours is dithered, an animation is not), else the
-// foretold size is off by half.
-void tst_StickerSearch::firstFramesAsInTheWhole()
-{
-    const QImage still = diagonalGradient({ 160, 120 }, QColor(200, 40, 60), QColor(30, 160, 220));
-    const codec::FrameStream frames
-        = streamOf(codec::HeldFrames { QList<QImage>(8, still), QList<int>(8, 100) });
-    const std::atomic<bool> cancelled = false;
-    // Dither shows as colours changing from pixel to pixel along a row, where bands of one
-    // colour change a few times.
-    const auto changesOf = [](const QByteArray &apng) {
-        const QImage shown = QImage::fromData(apng, "png").convertToFormat(QImage::Format_RGB32);
-        int changes = 0;
-        for (int y = 0; y < shown.height(); ++y) {
-            for (int x = 1; x < shown.width(); ++x)
-                changes += shown.pixel(x, y) != shown.pixel(x - 1, y);
-        }
-        return changes;
-    };
-    const int whole = changesOf(StickerEncoder::encode(Format::Apng, frames, 25, cancelled));
-    const int still25 = changesOf(StickerEncoder::encode(
-        Format::Apng, codec::FrameStream::of({ still }, { 0 }), 25, cancelled));
-    const int first
-        = changesOf(StickerEncoder::encodeFirst(Format::Apng, frames, 1, 25, cancelled));
-    QVERIFY2(still25 > 3 * whole / 2, "the still is dithered");
-    QVERIFY2(first > 0 && first < 5 * whole / 4,
-             qPrintable(QStringLiteral("%1 changes along the rows, the whole's first frame %2")
-                            .arg(first)
-                            .arg(whole)));
-}
-
-// An animated PNG's best quality keeps every colour, a mode apart from its palettes: its size is
-// foretold from encodes that kept them, and the palette's qualities from the palette's encodes.
-void tst_StickerSearch::truecolourForetoldApart()
-{
-    const double pixels = 512.0 * 512 * 40;
-    SizeModel model(Format::Apng);
-    model.add(100, 1'200'000, pixels, SizeModel::Kind::Probe);
-    model.add(70, 220'000, pixels);
-    QCOMPARE(qRound(*model.bytesAt(100, pixels)), 1'200'000);
-    // The palette's qualities grow slower than the jump to every colour.
-    const double at90 = *model.bytesAt(90, pixels);
-    QVERIFY2(at90 > 220'000 && at90 < 400'000, qPrintable(QString::number(at90)));
-    // A size past what the palette's best foretells, but far under every colour's, takes the
-    // palette's best.
-    QCOMPARE(*model.qualityFor(600'000, pixels), 99.0);
-    QVERIFY(*model.qualityFor(1'500'000, pixels) >= 99.5);
 }
 
 void tst_StickerSearch::heldOrRepainted_data()

@@ -7,6 +7,7 @@
 #include "sticker/stickertarget.h"
 
 #include <QPainter>
+#include <QRandomGenerator>
 #include <algorithm>
 
 // Pictures and a caption that the sticker tests make stickers of.
@@ -35,6 +36,26 @@ inline codec::HeldFrames movingDisc(int frames, int delayMs)
         painter.end();
         animation.images << image;
         animation.delays << (frames > 1 ? delayMs : 0);
+    }
+    return animation;
+}
+
+// Grey noise on every frame: as hard to compress as a picture gets.
+inline codec::HeldFrames noise(int frames, int delayMs)
+{
+    codec::HeldFrames animation;
+    QRandomGenerator random(7);
+    for (int i = 0; i < frames; ++i) {
+        QImage image(200, 150, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int v = int(random.bounded(256));
+                line[x] = qRgb(v, v, v);
+            }
+        }
+        animation.images << image;
+        animation.delays << delayMs;
     }
     return animation;
 }
