@@ -31,6 +31,9 @@ int QualityRange::next(const SizeModel &model, double pixels) const
     if (m_first >= low && m_first <= high)
         return m_first;
     const std::optional<double> foretold = model.qualityFor(Aim * m_limit, pixels);
+    // A fit less than a step under the size aimed at is as good as the search gets.
+    if (m_fits >= 0 && foretold && *foretold < m_fits + Step)
+        return -1;
     int quality = foretold ? int(std::lround(*foretold)) : (low + high) / 2;
     if (near) {
         // The step foretold to fit, or more where the aim is further up: not a quarter of a

@@ -1,3 +1,4 @@
+#include "sticker/qualityrange.h"
 #include "sticker/sizemodel.h"
 #include "sticker/stickerencoder.h"
 #include "support/pictures.h"
@@ -16,6 +17,7 @@ private slots:
     void stopsPastTheLimit();
     void firstFramesAsInTheWhole();
     void truecolourForetoldApart();
+    void stopsWithinAStep();
 };
 
 void tst_StickerEncoder::stopsPastTheLimit_data()
@@ -105,6 +107,33 @@ void tst_StickerEncoder::truecolourForetoldApart()
     // palette's best.
     QCOMPARE(*model.qualityFor(600'000, pixels), 99.0);
     QVERIFY(*model.qualityFor(1'500'000, pixels) >= 99.5);
+}
+
+// Once a quality fits, the next is worth an encode only where the size aimed at is foretold at
+// least a step above it.
+void tst_StickerEncoder::stopsWithinAStep()
+{
+    const double pixels = 512.0 * 512 * 40;
+    const qint64 limit = 500'000;
+    SizeModel model(Format::WebP);
+    model.add(75, 157'000, pixels, SizeModel::Kind::Probe);
+    model.add(90, 660'000, pixels, SizeModel::Kind::Probe);
+    QualityRange range(30, limit);
+    range.tried(100, -1);
+    model.add(87, 430'000, pixels);
+    range.tried(87, 430'000);
+    // The probes' slope puts the aim one quality above the fit, and every quality a quarter of
+    // the way up over the limit.
+    QCOMPARE(range.next(model, pixels), -1);
+    // Further under the limit, the search goes on.
+    QualityRange under(30, limit);
+    under.tried(100, -1);
+    SizeModel far(Format::WebP);
+    far.add(75, 157'000, pixels, SizeModel::Kind::Probe);
+    far.add(90, 660'000, pixels, SizeModel::Kind::Probe);
+    far.add(80, 250'000, pixels);
+    under.tried(80, 250'000);
+    QVERIFY(under.next(far, pixels) > 80);
 }
 
 QTEST_GUILESS_MAIN(tst_StickerEncoder)
