@@ -6,9 +6,17 @@ namespace sticker {
 
 namespace {
 
-QString seconds(int ms)
+QString seconds(int ms, int decimals = 1)
 {
-    return QStringLiteral("%1 秒").arg(ms / 1000.0, 0, 'f', 1);
+    return QStringLiteral("%1 秒").arg(ms / 1000.0, 0, 'f', decimals);
+}
+
+// How long the picture played and how long the sticker plays, told apart: a clip of 3.01 s
+// sped up to 2.99 s reads as 3.0 s either way in tenths.
+QString secondsApart(int sourceMs, int madeMs, const QString &text)
+{
+    const int decimals = seconds(sourceMs) == seconds(madeMs) ? 2 : 1;
+    return text.arg(seconds(sourceMs, decimals), seconds(madeMs, decimals));
 }
 
 } // namespace
@@ -46,11 +54,10 @@ QString factsOf(const Sticker &made, LongAnimation longAnimation)
     if (!done.isEmpty())
         text += QStringLiteral("(%1)").arg(done.join(QStringLiteral(",")));
     if (made.tooLong) {
-        text += longAnimation == LongAnimation::SpeedUp
-            ? QStringLiteral("(原长 %1,已加快到 %2)")
-                  .arg(seconds(made.sourceMs), seconds(made.durationMs))
-            : QStringLiteral("(原长 %1,只取前 %2)")
-                  .arg(seconds(made.sourceMs), seconds(made.durationMs));
+        text += secondsApart(made.sourceMs, made.durationMs,
+                             longAnimation == LongAnimation::SpeedUp
+                                 ? QStringLiteral("(原长 %1,已加快到 %2)")
+                                 : QStringLiteral("(原长 %1,只取前 %2)"));
     }
     return text;
 }
