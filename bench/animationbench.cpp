@@ -249,10 +249,16 @@ void printAnimationTables(int runs, const QString &filter)
                     "[0:v]split[a][b];[a]palettegen[p];[b][p]paletteuse", "-loop", "0", gif });
         }
         const int n = source.count > 100 ? std::max(5, runs / 3) : runs;
-        QList<double> animatedMs;
+        // A text across the picture's bottom in place of the balloon, press by press in turn,
+        // so that the state of the machine weighs on both alike; the balloon's last.
+        QList<double> animatedMs, textMs;
         editor.open(gif);
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
+            editor.setStyle(balloon::CaptionStyle::BottomText);
+            textMs << editor.caption(i);
+            editor.setStyle(balloon::CaptionStyle::Balloon);
             animatedMs << editor.caption(i);
+        }
         const QByteArray ours = editor.composite();
         if (!editor.plays())
             std::printf("%s: the cover does not play the composite\n", qPrintable(source.name));
@@ -300,12 +306,6 @@ void printAnimationTables(int runs, const QString &filter)
             beaten << QStringLiteral("FFmpeg");
         if (gifsicleGif.size() < ours.size() && gs.psnr >= f.psnr)
             beaten << QStringLiteral("gifsicle");
-        // The same presses with a text across the picture's bottom in place of the balloon.
-        QList<double> textMs;
-        editor.setStyle(balloon::CaptionStyle::BottomText);
-        for (int i = 0; i < n; ++i)
-            textMs << editor.caption(i);
-        editor.setStyle(balloon::CaptionStyle::Balloon);
         std::printf("| %s | %lld | %.0f | %.0f | %lld | %.1f (%.1f) | %.0f | %lld | %.1f (%.1f) | "
                     "%.0f | %lld | %.1f (%.1f) | %.0f | %s | %.0f |\n",
                     qPrintable(source.name), static_cast<long long>(composed.size()),

@@ -157,8 +157,14 @@ double GifPalettes::remap(Quantizer &quantizer, const QImage &frame,
         return -1;
     // The flat colours are in the palette as they are: every frame shows them exactly.
     palette.keepExact(frame, m_flat, indices);
-    const auto [psnr, meanDifference] = palette.fidelity(frame, indices, still);
-    return meanDifference <= m_maxMeanDifference ? psnr : qMin(psnr, m_minPsnr - 0.01);
+    return judged(palette.fidelity(frame, indices, still));
+}
+
+// The PSNR, or under the least allowed where the mean difference is more than allowed.
+double GifPalettes::judged(const Fidelity &fidelity) const
+{
+    return fidelity.meanDifference <= m_maxMeanDifference ? fidelity.psnr
+                                                          : qMin(fidelity.psnr, m_minPsnr - 0.01);
 }
 
 // A palette for a frame of more colours than a palette holds: the shared one if it shows the
@@ -180,8 +186,21 @@ bool GifPalettes::quantize(const QImage &frame, const std::vector<uint8_t> &stil
         local.addFixed(colour);
     std::vector<uint8_t> ownIndices(indices.size());
     GifPalette ownPalette;
-    const double psnr
-        = local.settleOn(frame) ? remap(local, frame, still, ownIndices, ownPalette) : -1;
+    double psnr = -1;
+    // A frame of some hundreds of colours (a text's soft edge over a picture of 256): a palette
+    // learnt from the colours' counts is made in a fraction of the time one from the pixels
+    // takes, and shows the frame better.
+    if (const std::optional<GifPalette::Counted> counted
+        = GifPalette::countColours(frame, MaxPopularColours, still)) {
+        if (local.learnColours(counted->colours, counted->pixels) && local.settle()) {
+            ownPalette = paletteOf(local);
+            const Fidelity fidelity
+                = ownPalette.mapNearest(frame, ownIndices, still, uint8_t(ownPalette.count()));
+            psnr = judged(fidelity);
+        }
+    } else if (local.settleOn(frame)) {
+        psnr = remap(local, frame, still, ownIndices, ownPalette);
+    }
     if (shared >= 0 && psnr >= 0)
         m_ownGain = psnr - shared;
     if (psnr > shared) {

@@ -17,7 +17,8 @@ namespace codec {
 // A frame of a few colours too many (a text's soft edge over a moving picture) gets a palette of
 // its most frequent colours, the rare ones shown by their nearest. Frames of more colours share
 // one palette made (by libimagequant) from a histogram of all of them; a frame that palette shows
-// badly gets one of its own while own palettes show frames clearly better. Nothing is dithered:
+// badly gets one of its own (learnt from the counts of its colours where they are some hundreds)
+// while own palettes show frames clearly better. Nothing is dithered:
 // error diffusion draws patterns over flat areas that the picture does not have, and moves them
 // from frame to frame.
 class GifPalettes
@@ -51,6 +52,7 @@ public:
 private:
     double remap(Quantizer &quantizer, const QImage &frame, const std::vector<uint8_t> &still,
                  std::vector<uint8_t> &indices, GifPalette &palette) const;
+    double judged(const Fidelity &fidelity) const;
     bool quantize(const QImage &frame, const std::vector<uint8_t> &still,
                   std::vector<uint8_t> &indices, GifPalette &palette, bool *own);
 

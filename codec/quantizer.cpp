@@ -97,6 +97,15 @@ bool Quantizer::learn(const QImage &image, const std::vector<uint8_t> &ignored)
     return liq_histogram_add_image(m_histogram, m_attr, liq.image) == LIQ_OK;
 }
 
+bool Quantizer::learnColours(const QList<QRgb> &colours, const std::vector<int> &pixels)
+{
+    std::vector<liq_histogram_entry> entries(size_t(colours.size()));
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i] = { liqColour(colours[qsizetype(i)]), unsigned(pixels.at(i)) };
+    return liq_histogram_add_colors(m_histogram, m_attr, entries.data(), int(entries.size()), 0)
+        == LIQ_OK;
+}
+
 bool Quantizer::settle()
 {
     if (m_result)

@@ -29,6 +29,8 @@ public:
     // Adds an image's colours to the histogram; pixels the mask marks (one byte a pixel, row by
     // row; empty for none) count for nothing. False if it failed.
     bool learn(const QImage &image, const std::vector<uint8_t> &ignored = {});
+    // Adds colours, each with its count of pixels, to the histogram; false if it failed.
+    bool learnColours(const QList<QRgb> &colours, const std::vector<int> &pixels);
     // The palette of what was learnt; false if it failed.
     bool settle();
     // The palette of this image alone, with the fixed colours; false if it failed.

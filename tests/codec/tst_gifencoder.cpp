@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
@@ -93,6 +94,29 @@ QList<QImage> fewTooMany(int frames)
         for (int n = 0; n < 40; ++n)
             frame.setPixel(3 + 8 * n, 5 + (n % 20) * 9, qRgb(255, 3 * n, 7));
         result << frame;
+    }
+    return result;
+}
+
+// Letter-like strokes with a light edge over a picture of 256 colours, as a caption's text lies
+// across a GIF: the edge's soft rim blends with what lies under it, some hundreds of colours
+// more.
+QList<QImage> textOverColours(int frames)
+{
+    QList<QImage> result = fewTooMany(frames);
+    QPainterPath letters;
+    for (int n = 0; n < 2; ++n) {
+        const qreal x = 100 + 35 * n;
+        letters.addEllipse(QPointF(x + 12, 130), 11, 16);
+        letters.moveTo(x, 170);
+        letters.cubicTo(x + 10, 100, x + 20, 180, x + 30, 110);
+    }
+    for (QImage &frame : result) {
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.strokePath(
+            letters, QPen(QColor(250, 250, 250), 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.strokePath(letters, QPen(Qt::black, 3));
     }
     return result;
 }
@@ -194,6 +218,7 @@ void tst_GifEncoder::palettes_data()
     QTest::newRow("shared: photograph") << photographLike(4) << 0.0;
     QTest::newRow("own: other hues each frame") << hueSweeps({ 0, 120, 240 }) << 0.0;
     QTest::newRow("popular: a few colours too many") << fewTooMany(3) << 0.99;
+    QTest::newRow("own: a text's soft edge over 256 colours") << textOverColours(1) << 0.0;
 }
 
 void tst_GifEncoder::palettes()
