@@ -1,5 +1,6 @@
 #include "codec/gifencoder.h"
 
+#include "codec/gifclearframes.h"
 #include "codec/gifpalettes.h"
 #include "codec/gifsplice.h"
 
@@ -58,13 +59,6 @@ int codeBits(int entries)
     return bits;
 }
 
-int writeBytes(void *context, const uint8_t *data, size_t count)
-{
-    static_cast<QByteArray *>(context)->append(reinterpret_cast<const char *>(data),
-                                               qsizetype(count));
-    return CGIF_OK;
-}
-
 } // namespace
 
 struct GifEncoder::Private
@@ -90,6 +84,7 @@ struct GifEncoder::Private
         QByteArray bytes;
     };
     Writer writers[Variants];
+    std::optional<GifClearFrames> clearFrames; // the dense way, where frames have clear pixels
     std::vector<uint8_t> sharedTable; // the shared palette and its spare entry, as written
     bool started = false;
     bool failed = false;
@@ -101,7 +96,6 @@ struct GifEncoder::Private
         std::vector<uint8_t> indices[Variants];
         std::vector<uint8_t> table; // a palette of the frame's own and its spare entry
         int transparent = -1; // the index of pixels that stay as the frame before left them
-        bool clear = false; // transparent is clear, and the frame replaces the one before
         uint16_t delay = 0;
     };
     std::future<bool> writing[Variants];
@@ -117,8 +111,8 @@ struct GifEncoder::Private
         for (int i = 0; i < Variants; ++i) {
             if (!writes(i))
                 continue;
-            const qint64 added
-                = writers[i].bytes.size() - std::exchange(writtenBy[i], writers[i].bytes.size());
+            const qint64 size = clearFrames ? clearFrames->bytes().size() : writers[i].bytes.size();
+            const qint64 added = size - std::exchange(writtenBy[i], size);
             least = least < 0 ? added : std::min(least, added);
         }
         atLeast += std::max<qint64>(least, 0);
@@ -135,6 +129,12 @@ struct GifEncoder::Private
         return written;
     }
 
+    // The canvas is cleared after the frame: the next one shows on a clear ground.
+    static bool addClear(GifClearFrames *frames, const std::shared_ptr<Frame> &frame)
+    {
+        return frames->add(frame->indices[Dense], frame->transparent, frame->table, frame->delay);
+    }
+
     static bool add(Writer *writer, const std::shared_ptr<Frame> &frame, int which)
     {
         CGIF_FrameConfig config {};
@@ -144,17 +144,11 @@ struct GifEncoder::Private
             config.pLocalPalette = frame->table.data();
             config.numLocalPaletteEntries = uint16_t(frame->table.size() / 3);
         }
-        if (frame->clear) {
-            // The canvas is cleared after the frame: the next one shows on a clear ground.
-            config.attrFlags |= CGIF_FRAME_ATTR_HAS_ALPHA;
+        if (frame->transparent >= 0) {
+            config.attrFlags |= CGIF_FRAME_ATTR_HAS_SET_TRANS;
             config.transIndex = uint8_t(frame->transparent);
-        } else {
-            if (frame->transparent >= 0) {
-                config.attrFlags |= CGIF_FRAME_ATTR_HAS_SET_TRANS;
-                config.transIndex = uint8_t(frame->transparent);
-            }
-            config.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW;
         }
+        config.genFlags = CGIF_FRAME_GEN_USE_DIFF_WINDOW;
         config.delay = frame->delay;
         return cgif_addframe(writer->gif, &config) == CGIF_OK;
     }
@@ -220,7 +214,11 @@ struct GifEncoder::Private
         config.numLoops = loopCount > 0 ? uint16_t(qMin(loopCount, 0xffff)) : CGIF_INFINITE_LOOP;
         config.width = uint16_t(size.width());
         config.height = uint16_t(size.height());
-        config.pWriteFn = writeBytes;
+        config.pWriteFn = appendGifBytes;
+        if (clear) {
+            clearFrames.emplace(config);
+            return true;
+        }
         for (int i = 0; i < Variants; ++i) {
             if (!writes(i))
                 continue;
@@ -283,7 +281,6 @@ bool GifEncoder::writeFrame(const QImage &given, int delayMs)
     const uint8_t *table = ownPalette ? written->table.data() : d->sharedTable.data();
     if (d->clear) {
         // The spare entry is the clear colour.
-        written->clear = true;
         written->transparent = colours;
         for (size_t i = 0; i < clear.size(); ++i)
             if (clear[i])
@@ -306,10 +303,14 @@ bool GifEncoder::writeFrame(const QImage &given, int delayMs)
     if (!d->waitForWriters())
         return false;
     d->countWritten();
-    for (int i = 0; i < Variants; ++i)
-        if (d->writes(i))
-            d->writing[i]
-                = std::async(std::launch::async, &Private::add, &d->writers[i], written, i);
+    if (d->clearFrames)
+        d->writing[Dense]
+            = std::async(std::launch::async, &Private::addClear, &*d->clearFrames, written);
+    else
+        for (int i = 0; i < Variants; ++i)
+            if (d->writes(i))
+                d->writing[i]
+                    = std::async(std::launch::async, &Private::add, &d->writers[i], written, i);
     return true;
 }
 
@@ -323,8 +324,8 @@ QByteArray GifEncoder::finish()
     }
     if (!closed || d->failed)
         return {};
-    if (d->clear)
-        return d->writers[Dense].bytes;
+    if (d->clearFrames)
+        return d->clearFrames->finish();
     return smallerFrames(
         { d->writers[Sparse].bytes, d->writers[Dense].bytes, d->writers[Runs].bytes });
 }

@@ -19,9 +19,10 @@ namespace codec {
 // each frame is written three ways (with pixels that show as before left transparent wherever
 // they may be, only where they must be, or where that goes on with the run to their left) and
 // the smallest of its three blocks kept. Frames with clear pixels (at most half covered) get a
-// clear colour, and each frame then replaces the one before. A frame that uses few colours gets
-// a table of just those. Safe on any thread (one at a time); it uses threads of its own, all
-// ended when it returns from finish() or is destroyed.
+// clear colour, and each frame then replaces the one before, written as the rectangle of its
+// pixels that are not clear. A frame that uses few colours gets a table of just those. Safe on
+// any thread (one at a time); it uses threads of its own, all ended when it returns from
+// finish() or is destroyed.
 class GifEncoder
 {
 public:

@@ -8,12 +8,6 @@ namespace codec {
 
 namespace {
 
-struct Blocks
-{
-    QByteArray head; // signature, screen, global table and what precedes the first frame
-    QList<QByteArray> frames; // each a graphic control extension and its image
-};
-
 // The offset past the data sub-blocks that start at i, or nothing if they run off the end.
 std::optional<qsizetype> pastSubBlocks(const QByteArray &gif, qsizetype i)
 {
@@ -31,13 +25,13 @@ qsizetype tableBytes(uchar packed)
     return (packed & 0x80) ? 3 * (qsizetype(2) << (packed & 0x07)) : 0;
 }
 
-// The file's blocks as cgif writes them: a head (up to the first frame), then each frame's
-// control extension and image, then the trailer. Nothing for anything else.
-std::optional<Blocks> blocksOf(const QByteArray &gif)
+} // namespace
+
+std::optional<GifBlocks> gifBlocks(const QByteArray &gif)
 {
     if (gif.size() < 13 || !gif.startsWith("GIF89a"))
         return std::nullopt;
-    Blocks blocks;
+    GifBlocks blocks;
     qsizetype i = 13 + tableBytes(uchar(gif[10]));
     qsizetype frameStart = -1; // where the frame being read began
     while (i < gif.size()) {
@@ -72,16 +66,14 @@ std::optional<Blocks> blocksOf(const QByteArray &gif)
     return std::nullopt;
 }
 
-} // namespace
-
 QByteArray smallerFrames(const QList<QByteArray> &gifs)
 {
     const QByteArray smallest = *std::min_element(
         gifs.cbegin(), gifs.cend(),
         [](const QByteArray &a, const QByteArray &b) { return a.size() < b.size(); });
-    QList<Blocks> files;
+    QList<GifBlocks> files;
     for (const QByteArray &gif : gifs) {
-        const std::optional<Blocks> blocks = blocksOf(gif);
+        const std::optional<GifBlocks> blocks = gifBlocks(gif);
         if (!blocks
             || (!files.isEmpty()
                 && (blocks->head != files.first().head
@@ -92,7 +84,7 @@ QByteArray smallerFrames(const QList<QByteArray> &gifs)
     QByteArray spliced = files.first().head;
     for (qsizetype i = 0; i < files.first().frames.size(); ++i) {
         const QByteArray *best = nullptr;
-        for (const Blocks &file : std::as_const(files)) {
+        for (const GifBlocks &file : std::as_const(files)) {
             const QByteArray &frame = file.frames[i];
             // The control extensions must agree on disposal and delay (bytes 3 to 5).
             if (frame.size() < 8 || frame.mid(3, 3) != files.first().frames[i].mid(3, 3))

@@ -1,5 +1,6 @@
 #include "codec/fidelity.h"
 #include "codec/gifencoder.h"
+#include "codec/gifsplice.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -284,7 +285,8 @@ void tst_GifEncoder::capped_data()
 }
 
 // With a colour cap the file holds one palette of at most that many colours; frames with clear
-// pixels keep them clear, each frame replacing the one before.
+// pixels keep them clear, each frame replacing the one before, and each after the first is
+// written as the rectangle of what it shows.
 void tst_GifEncoder::capped()
 {
     QFETCH(QList<QImage>, frames);
@@ -317,6 +319,24 @@ void tst_GifEncoder::capped()
         }
     }
     QVERIFY2(colours.size() <= maxColours, qPrintable(QString::number(colours.size())));
+
+    if (!frames.first().hasAlphaChannel())
+        return;
+    const std::optional<codec::GifBlocks> blocks = codec::gifBlocks(gif);
+    QVERIFY(blocks && blocks->frames.size() == frames.size());
+    for (qsizetype i = 1; i < frames.size(); ++i) {
+        // After the control extension (8 bytes), the image descriptor: left, top, width, height.
+        const QByteArray &frame = blocks->frames[i];
+        const auto at = [&frame](int offset) {
+            return uchar(frame[offset]) | uchar(frame[offset + 1]) << 8;
+        };
+        QRect shown;
+        for (int y = 0; y < FrameSize.height(); ++y)
+            for (int x = 0; x < FrameSize.width(); ++x)
+                if (qAlpha(frames[i].pixel(x, y)) >= 128)
+                    shown |= QRect(x, y, 1, 1);
+        QCOMPARE(QRect(at(9), at(11), at(13), at(15)), shown);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_GifEncoder)

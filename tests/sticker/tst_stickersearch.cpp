@@ -236,13 +236,13 @@ void tst_StickerSearch::heldOrRepainted()
         ++passes;
         return decoding(take);
     };
-    // A limit the first encode misses: the search tries more.
+    // A limit the first encode misses by far: the search tries more.
     Target tight = targets()[target];
     tight.maxBytes = StickerSearch(tight, { aCaption }, LongAnimation::SpeedUp)
                          .run(picture, cancelled)
                          .attempts.first()
                          .bytes
-        * 9 / 10;
+        * 1 / 2;
     const StickerSearch search(tight, { aCaption }, LongAnimation::SpeedUp);
     passes = 0;
     QList<std::pair<int, int>> told; // step, per cent
