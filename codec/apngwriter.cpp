@@ -269,18 +269,39 @@ FramePart smallestPart(const QImage &canvas, const QImage &frame)
     return part;
 }
 
+// The signature and header of an RGBA picture of this size.
+QByteArray pngStart(QSize size)
+{
+    QByteArray file("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    append32(header, quint32(size.width()));
+    append32(header, quint32(size.height()));
+    header.append("\x08\x06\x00\x00\x00", 5); // 8 bits a channel, RGBA, no interlace
+    appendChunk(file, "IHDR", header);
+    return file;
+}
+
 } // namespace
+
+QByteArray writePng(const QImage &image)
+{
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    if (rgba.isNull())
+        return {};
+    const FramePart part = smallestPart(QImage(), rgba);
+    if (part.deflated.isEmpty())
+        return {};
+    QByteArray file = pngStart(rgba.size());
+    appendChunk(file, "IDAT", part.deflated);
+    appendChunk(file, "IEND", {});
+    return file;
+}
 
 QByteArray writeApng(const FrameStream &frames, const std::atomic<bool> &cancelled, ByteCap *cap)
 {
     if (frames.isEmpty() || frames.size.isEmpty())
         return {};
-    QByteArray file("\x89PNG\r\n\x1a\n", 8);
-    QByteArray header;
-    append32(header, quint32(frames.size.width()));
-    append32(header, quint32(frames.size.height()));
-    header.append("\x08\x06\x00\x00\x00", 5); // 8 bits a channel, RGBA, no interlace
-    appendChunk(file, "IHDR", header);
+    QByteArray file = pngStart(frames.size);
     QByteArray animation;
     append32(animation, quint32(frames.count()));
     // Plays are counted with the first: 0 is forever.

@@ -135,9 +135,12 @@ QByteArray write(Format format, const codec::FrameStream &frames, int quality,
         const QImage still = frames.first();
         if (still.isNull())
             return {};
-        return writePng(quality < 100
-                            ? indexedStill(still, StickerEncoder::coloursAt(quality), cancelled)
-                            : still);
+        if (quality < 100)
+            return writePng(indexedStill(still, StickerEncoder::coloursAt(quality), cancelled));
+        // Every colour: the smaller of Qt's file and the program's own, which deflates flat
+        // pictures better (a cartoon 5 % smaller) and photographs worse (2 % larger).
+        const QByteArray qt = writePng(still), own = codec::writePng(still);
+        return own.isEmpty() || (!qt.isEmpty() && qt.size() <= own.size()) ? qt : own;
     }
     if (format == Format::Apng) {
         const codec::FrameStream fewer = quality < 100

@@ -1,5 +1,5 @@
-// The animated PNG writer, read back by FFmpeg's decoder: every frame as it was given, with its
-// time, whichever way each frame was written.
+// The PNG and animated PNG writers, read back by FFmpeg's decoder: every frame as it was given,
+// with its time, whichever way each frame was written.
 #include "codec/apngwriter.h"
 #include "support/videoframes.h"
 
@@ -98,6 +98,20 @@ private slots:
         QCOMPARE(decoded.durationsMs.first(), 40);
         QCOMPARE(decoded.durationsMs.at(1), 100);
         QCOMPARE(decoded.durationsMs.at(2), 70000);
+    }
+
+    // A still: a plain PNG, every pixel as given, translucent ones included.
+    void stillReadsBackAsGiven()
+    {
+        QImage blob = filled(Qt::transparent);
+        QPainter(&blob).drawImage(QPoint(4, 4), grain(5, 200).copy(0, 0, 16, 16));
+        for (const QImage &still : { blob, grain(2) }) {
+            const QByteArray file = codec::writePng(still);
+            QVERIFY(!file.contains("acTL") && file.endsWith(QByteArray("IEND\xae\x42\x60\x82")));
+            const VideoFrames decoded = VideoFrames::decode(file);
+            QCOMPARE(decoded.images.size(), 1);
+            QCOMPARE(decoded.images.first().convertToFormat(QImage::Format_RGBA8888), still);
+        }
     }
 
     void stopsPastTheCap()
