@@ -3,7 +3,9 @@
 #include "codec/gifsplice.h"
 
 #include <QRect>
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace codec {
 
