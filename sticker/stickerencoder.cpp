@@ -14,7 +14,7 @@ namespace sticker {
 
 namespace {
 
-QByteArray writePng(const QImage &image)
+QByteArray qtPng(const QImage &image)
 {
     QByteArray file;
     QBuffer buffer(&file);
@@ -136,10 +136,10 @@ QByteArray write(Format format, const codec::FrameStream &frames, int quality,
         if (still.isNull())
             return {};
         if (quality < 100)
-            return writePng(indexedStill(still, StickerEncoder::coloursAt(quality), cancelled));
+            return qtPng(indexedStill(still, StickerEncoder::coloursAt(quality), cancelled));
         // Every colour: the smaller of Qt's file and the program's own, which deflates flat
         // pictures better (a cartoon 5 % smaller) and photographs worse (2 % larger).
-        const QByteArray qt = writePng(still), own = codec::writePng(still);
+        const QByteArray qt = qtPng(still), own = codec::writePng(still);
         return own.isEmpty() || (!qt.isEmpty() && qt.size() <= own.size()) ? qt : own;
     }
     if (format == Format::Apng) {
