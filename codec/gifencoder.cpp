@@ -4,7 +4,9 @@
 #include "codec/gifpalettes.h"
 #include "codec/gifsplice.h"
 
+#include <QRect>
 #include <cgif.h>
+#include <algorithm>
 #include <cmath>
 #include <future>
 #include <optional>
@@ -19,6 +21,30 @@ namespace {
 // those that must be (dense), or either, whichever continues the run to their left (runs): one
 // compresses best on flat pictures, another on noisy or moving ones.
 enum Variant { Sparse, Dense, Runs, Variants };
+
+// The rectangle of the pixels that are not still; empty if all are.
+QRect changedRect(const std::vector<uint8_t> &still, int width)
+{
+    int left = width, right = -1, top = -1, bottom = -1;
+    const int height = int(still.size() / size_t(width));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t *row = &still[size_t(y) * width];
+        int x = 0;
+        while (x < width && row[x])
+            ++x;
+        if (x == width)
+            continue;
+        int last = width - 1;
+        while (row[last])
+            --last;
+        left = std::min(left, x);
+        right = std::max(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
 
 // Sets the frame's pixels for each way of writing it, from its indices (in dense) and what a
 // viewer shows (shown), and then what a viewer shows after it. A still pixel stays as it is
@@ -47,6 +73,20 @@ void keepShown(const std::vector<uint8_t> &still, const uint8_t *table, uint8_t 
         }
         if (!still[i])
             shown[i] = colour;
+    }
+    // The writer crops a frame to where it differs from the one before, comparing pixel by
+    // pixel through both palettes; still pixels around the changed ones are left transparent,
+    // which it passes at once, and a frame that changes nothing is one transparent pixel.
+    const QRect changed = changedRect(still, width);
+    const int height = int(dense.size() / size_t(width));
+    for (int y = 0; y < height; ++y) {
+        const bool inside = y >= changed.top() && y <= changed.bottom();
+        for (int x = 0; x < width; ++x) {
+            if (inside && x == changed.left())
+                x = changed.right() + 1;
+            if (x < width)
+                dense[size_t(y) * width + x] = runs[size_t(y) * width + x] = spare;
+        }
     }
 }
 
@@ -165,7 +205,8 @@ struct GifEncoder::Private
                 ++count;
             }
         }
-        if (codeBits(count + 1) >= codeBits(colours + 1))
+        // A frame that shows nothing new needs no table of its own for its transparent pixel.
+        if (codeBits(count + 1) >= codeBits(colours + 1) || (count == 0 && frame.table.empty()))
             return;
         uint8_t to[256] = {};
         std::vector<uint8_t> compacted;
