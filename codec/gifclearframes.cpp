@@ -12,6 +12,7 @@ namespace codec {
 namespace {
 
 constexpr uint8_t DisposalBits = 0x1C; // of a control extension's packed byte
+constexpr uint8_t LeaveInPlace = 1 << 2;
 constexpr uint8_t DisposeToBackground = 2 << 2;
 
 // One frame of the given size written by cgif with the configuration's table and loops; nothing
@@ -33,22 +34,22 @@ std::optional<GifBlocks> writtenAlone(CGIF_Config config, QSize size, CGIF_Frame
     return blocks && blocks->frames.size() == 1 ? blocks : std::nullopt;
 }
 
-// The rectangle of the pixels that are not clear, or a pixel's where all are.
-QRect shownRect(const std::vector<uint8_t> &indices, QSize size, int transparent)
+// The rectangle of the set pixels, row by row; empty where none are.
+QRect setRect(const std::vector<uint8_t> &set, QSize size)
 {
-    QRect shown;
+    QRect rect;
     for (int y = 0; y < size.height(); ++y) {
-        const uint8_t *row = &indices[size_t(y) * size_t(size.width())];
+        const uint8_t *row = &set[size_t(y) * size_t(size.width())];
         int left = 0, right = size.width() - 1;
-        while (left <= right && row[left] == transparent)
+        while (left <= right && !row[left])
             ++left;
         if (left > right)
             continue;
-        while (row[right] == transparent)
+        while (!row[right])
             --right;
-        shown |= QRect(left, y, right - left + 1, 1);
+        rect |= QRect(left, y, right - left + 1, 1);
     }
-    return shown.isEmpty() ? QRect(0, 0, 1, 1) : shown;
+    return rect;
 }
 
 void putLittleEndian(QByteArray &bytes, qsizetype at, int value)
@@ -92,47 +93,114 @@ GifClearFrames::GifClearFrames(const CGIF_Config &config)
         m_bytes = blocks->head;
 }
 
-bool GifClearFrames::add(const std::vector<uint8_t> &indices, int transparent,
-                         const std::vector<uint8_t> &table, uint16_t delay)
+bool GifClearFrames::add(std::vector<uint8_t> indices, int transparent, std::vector<uint8_t> table,
+                         uint16_t delay)
 {
-    const QSize size(m_config.width, m_config.height);
-    if (m_failed || indices.size() != size_t(size.width()) * size_t(size.height()))
+    const size_t pixels = size_t(m_config.width) * size_t(m_config.height);
+    if (m_failed || indices.size() != pixels)
         return !(m_failed = true);
-    // The screen's background is the clear colour, for viewers that clear to it.
-    if (m_first && m_bytes.size() > 11)
-        m_bytes[11] = char(transparent);
-    const QRect rect = std::exchange(m_first, false) ? QRect(QPoint(), size)
-                                                     : shownRect(indices, size, transparent);
-    std::vector<uint8_t> cropped(size_t(rect.width()) * size_t(rect.height()));
-    for (int y = 0; y < rect.height(); ++y)
-        std::copy_n(&indices[size_t(rect.top() + y) * size_t(size.width()) + size_t(rect.left())],
-                    rect.width(), &cropped[size_t(y) * size_t(rect.width())]);
-    CGIF_FrameConfig frame {};
-    frame.pImageData = cropped.data();
-    frame.attrFlags = CGIF_FRAME_ATTR_HAS_ALPHA;
-    frame.transIndex = uint8_t(transparent);
-    frame.delay = delay;
-    if (!table.empty()) {
-        frame.attrFlags |= CGIF_FRAME_ATTR_USE_LOCAL_TABLE;
-        frame.pLocalPalette = const_cast<uint8_t *>(table.data());
-        frame.numLocalPaletteEntries = uint16_t(table.size() / 3);
+    std::vector<uint8_t> clear(pixels);
+    for (size_t i = 0; i < pixels; ++i)
+        clear[i] = indices[i] == transparent;
+    if (m_pending && !write(*m_pending, clear))
+        return false;
+    if (!m_pending) {
+        m_firstClear = clear;
+        m_canvas.assign(pixels, 0);
+        // The screen's background is the clear colour, for viewers that clear to it.
+        if (m_bytes.size() > 11)
+            m_bytes[11] = char(transparent);
     }
-    const std::optional<GifBlocks> blocks = writtenAlone(m_config, rect.size(), frame);
-    if (!blocks || blocks->frames.first().size() < 18 || uchar(blocks->frames.first()[8]) != 0x2C)
-        return !(m_failed = true);
-    // The control extension (8 bytes) clears the frame's rectangle after it, and the image
-    // descriptor that follows places it on the canvas.
-    QByteArray written = blocks->frames.first();
-    written[3] = char((uchar(written[3]) & ~DisposalBits) | DisposeToBackground);
-    putLittleEndian(written, 9, rect.left());
-    putLittleEndian(written, 11, rect.top());
-    m_bytes += written;
+    m_pending = Frame { std::move(indices), transparent, std::move(table), delay };
     return true;
 }
 
-QByteArray GifClearFrames::finish() const
+bool GifClearFrames::write(const Frame &frame, const std::vector<uint8_t> &clearNext)
 {
-    return m_failed || m_first ? QByteArray() : m_bytes + char(0x3B);
+    const QSize size(m_config.width, m_config.height);
+    const std::vector<uint8_t> &table = frame.table.empty() ? m_globalTable : frame.table;
+    const size_t pixels = frame.indices.size();
+    // Written: what differs from the canvas (all the first frame shows); to clear: what the
+    // next frame does not show.
+    std::vector<uint8_t> written(pixels), toClear(pixels);
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t index = frame.indices[i];
+        QRgb colour = 0;
+        if (index != frame.transparent) {
+            const uint8_t *c = &table[3 * size_t(index)];
+            colour = qRgb(c[0], c[1], c[2]);
+            toClear[i] = clearNext[i];
+        }
+        // Clear pixels keep the canvas, which is clear there already.
+        written[i] = colour && colour != m_canvas[i];
+        m_canvas[i] = colour;
+    }
+    const QRect cleared = setRect(toClear, size);
+    QRect rect = m_first ? QRect(QPoint(), size) : setRect(written, size) | cleared;
+    if (rect.isEmpty())
+        rect = QRect(0, 0, 1, 1);
+    m_first = false;
+    if (!cleared.isEmpty()) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            std::fill_n(&m_canvas[size_t(y) * size_t(size.width()) + size_t(rect.left())],
+                        rect.width(), 0);
+    }
+    // The pixels that show as before, left transparent (sparse), written again (dense), or
+    // either, whichever continues the run to their left: one compresses best on flat
+    // pictures, another on noisy or moving ones. The smallest is kept.
+    const auto cropped = [&](int way) {
+        std::vector<uint8_t> out(size_t(rect.width()) * size_t(rect.height()));
+        const uint8_t clearIndex = uint8_t(frame.transparent);
+        for (int y = 0; y < rect.height(); ++y) {
+            const size_t from = size_t(rect.top() + y) * size_t(size.width()) + size_t(rect.left());
+            uint8_t *row = &out[size_t(y) * size_t(rect.width())];
+            for (int x = 0; x < rect.width(); ++x) {
+                const uint8_t index = frame.indices[from + size_t(x)];
+                const bool kept = written[from + size_t(x)] || (way == 1 && index != clearIndex)
+                    || (way == 2 && x > 0 && row[x - 1] == index && index != clearIndex);
+                row[x] = kept ? index : clearIndex;
+            }
+        }
+        return out;
+    };
+    std::optional<QByteArray> smallest;
+    for (int way = 0; way < 3; ++way) {
+        std::vector<uint8_t> data = cropped(way);
+        CGIF_FrameConfig config {};
+        config.pImageData = data.data();
+        config.attrFlags = CGIF_FRAME_ATTR_HAS_ALPHA;
+        config.transIndex = uint8_t(frame.transparent);
+        config.delay = frame.delay;
+        if (!frame.table.empty()) {
+            config.attrFlags |= CGIF_FRAME_ATTR_USE_LOCAL_TABLE;
+            config.pLocalPalette = const_cast<uint8_t *>(frame.table.data());
+            config.numLocalPaletteEntries = uint16_t(frame.table.size() / 3);
+        }
+        const std::optional<GifBlocks> blocks = writtenAlone(m_config, rect.size(), config);
+        if (!blocks || blocks->frames.first().size() < 18
+            || uchar(blocks->frames.first()[8]) != 0x2C)
+            return !(m_failed = true);
+        if (!smallest || blocks->frames.first().size() < smallest->size())
+            smallest = blocks->frames.first();
+        if (m_first)
+            break;
+    }
+    // The control extension (8 bytes) says whether the frame's rectangle is cleared after it,
+    // and the image descriptor that follows places it on the canvas.
+    QByteArray block = *smallest;
+    block[3] = char((uchar(block[3]) & ~DisposalBits)
+                    | (cleared.isEmpty() ? LeaveInPlace : DisposeToBackground));
+    putLittleEndian(block, 9, rect.left());
+    putLittleEndian(block, 11, rect.top());
+    m_bytes += block;
+    return true;
+}
+
+QByteArray GifClearFrames::finish()
+{
+    if (m_failed || !m_pending || !write(*std::exchange(m_pending, std::nullopt), m_firstClear))
+        return {};
+    return m_bytes + char(0x3B);
 }
 
 } // namespace codec

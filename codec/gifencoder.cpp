@@ -5,8 +5,8 @@
 #include "codec/gifsplice.h"
 
 #include <QRect>
-#include <cgif.h>
 #include <algorithm>
+#include <cgif.h>
 #include <cmath>
 #include <future>
 #include <optional>
@@ -169,7 +169,7 @@ struct GifEncoder::Private
         return written;
     }
 
-    // The canvas is cleared after the frame: the next one shows on a clear ground.
+    // Frames with clear pixels, which the writer of such frames places and clears as needed.
     static bool addClear(GifClearFrames *frames, const std::shared_ptr<Frame> &frame)
     {
         return frames->add(frame->indices[Dense], frame->transparent, frame->table, frame->delay);

@@ -164,6 +164,8 @@ private slots:
     void loopsAndDelays();
     void capped_data();
     void capped();
+    void clearFrames_data();
+    void clearFrames();
 };
 
 // What does not change between two frames does not change in the file either, and a flat area
@@ -336,6 +338,97 @@ void tst_GifEncoder::capped()
                 if (qAlpha(frames[i].pixel(x, y)) >= 128)
                     shown |= QRect(x, y, 1, 1);
         QCOMPARE(QRect(at(9), at(11), at(13), at(15)), shown);
+    }
+}
+
+namespace {
+
+QImage discOnClear(QPointF centre, qreal radius)
+{
+    QImage frame(FrameSize, QImage::Format_ARGB32);
+    frame.fill(Qt::transparent);
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(200, 60, 40));
+    painter.drawEllipse(centre, radius, radius);
+    return frame;
+}
+
+enum Kept { Cleared, Kept, Either };
+
+} // namespace
+
+void tst_GifEncoder::clearFrames_data()
+{
+    QTest::addColumn<QList<QImage>>("frames");
+    QTest::addColumn<int>("kept");
+    QList<QImage> away, growing, letterboxed;
+    for (int i = 0; i < 4; ++i)
+        away << discOnClear(QPointF(60 + 70 * i, 100), 40);
+    for (const int radius : { 20, 45, 70, 45, 20, 60 })
+        growing << discOnClear(QPointF(168, 100), radius);
+    for (const QImage &picture : photographLike(4)) {
+        QImage frame(FrameSize, QImage::Format_ARGB32);
+        frame.fill(Qt::transparent);
+        QPainter(&frame).drawImage(QRect(0, 30, FrameSize.width(), 140), picture);
+        letterboxed << frame;
+    }
+    QTest::newRow("a disc moving away") << away << int(Cleared);
+    QTest::newRow("a picture between clear bars") << letterboxed << int(Kept);
+    QTest::newRow("a disc growing and shrinking") << growing << int(Either);
+}
+
+// Frames with clear pixels show as given, and so does the first when the animation loops: a
+// frame is left on the canvas only where the next one shows, and then the next writes only the
+// rectangle of what changes.
+void tst_GifEncoder::clearFrames()
+{
+    QFETCH(QList<QImage>, frames);
+    QFETCH(int, kept);
+    const QByteArray gif = encode(frames);
+    const std::optional<codec::GifBlocks> blocks = codec::gifBlocks(gif);
+    QVERIFY(blocks && blocks->frames.size() == frames.size());
+    // The file played once and then its first frame again, as a viewer loops it.
+    QByteArray looped = blocks->head;
+    for (const QByteArray &frame : blocks->frames)
+        looped += frame;
+    looped += blocks->frames.first() + char(0x3B);
+    QBuffer buffer(&looped);
+    QImageReader reader(&buffer, "GIF");
+    for (qsizetype i = 0; i <= frames.size(); ++i) {
+        const QImage written = reader.read().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!written.isNull(), qPrintable(QStringLiteral("frame %1").arg(i)));
+        const QImage given = frames[i % frames.size()];
+        QImage shownGiven(FrameSize, QImage::Format_RGB32), shownWritten = shownGiven;
+        for (int y = 0; y < FrameSize.height(); ++y) {
+            for (int x = 0; x < FrameSize.width(); ++x) {
+                const bool shown = qAlpha(given.pixel(x, y)) >= 128;
+                QVERIFY2(shown == (qAlpha(written.pixel(x, y)) == 255),
+                         qPrintable(QStringLiteral("frame %1 at %2,%3").arg(i).arg(x).arg(y)));
+                shownGiven.setPixel(x, y, shown ? given.pixel(x, y) : 0);
+                shownWritten.setPixel(x, y, shown ? written.pixel(x, y) : 0);
+            }
+        }
+        const codec::Fidelity fidelity = codec::Fidelity::of(shownGiven, shownWritten);
+        QVERIFY2(fidelity.psnr > 34,
+                 qPrintable(QStringLiteral("frame %1: %2 dB").arg(i).arg(fidelity.psnr)));
+    }
+    if (kept == Either)
+        return;
+    for (qsizetype i = 1; i < frames.size(); ++i) {
+        // The control extension's disposal, then the image descriptor's width and height.
+        const QByteArray &frame = blocks->frames[i - 1];
+        QCOMPARE((uchar(frame[3]) >> 2) & 7, kept == Kept ? 1 : 2);
+        const QByteArray &next = blocks->frames[i];
+        const QSize size(uchar(next[13]) | uchar(next[14]) << 8,
+                         uchar(next[15]) | uchar(next[16]) << 8);
+        if (kept == Kept)
+            QVERIFY2(size.width() * size.height() < FrameSize.width() * 140 / 2,
+                     qPrintable(QStringLiteral("frame %1: %2 × %3 written")
+                                    .arg(i)
+                                    .arg(size.width())
+                                    .arg(size.height())));
     }
 }
 
