@@ -22,30 +22,6 @@ namespace {
 // compresses best on flat pictures, another on noisy or moving ones.
 enum Variant { Sparse, Dense, Runs, Variants };
 
-// The rectangle of the pixels that are not still; empty if all are.
-QRect changedRect(const std::vector<uint8_t> &still, int width)
-{
-    int left = width, right = -1, top = -1, bottom = -1;
-    const int height = int(still.size() / size_t(width));
-    for (int y = 0; y < height; ++y) {
-        const uint8_t *row = &still[size_t(y) * width];
-        int x = 0;
-        while (x < width && row[x])
-            ++x;
-        if (x == width)
-            continue;
-        int last = width - 1;
-        while (row[last])
-            --last;
-        left = std::min(left, x);
-        right = std::max(right, last);
-        if (top < 0)
-            top = y;
-        bottom = y;
-    }
-    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 // Sets the frame's pixels for each way of writing it, from its indices (in dense) and what a
 // viewer shows (shown), and then what a viewer shows after it. A still pixel stays as it is
 // shown: transparent (the spare index) where the colour of its index (if it has one) is not the
@@ -77,7 +53,7 @@ void keepShown(const std::vector<uint8_t> &still, const uint8_t *table, uint8_t 
     // The writer crops a frame to where it differs from the one before, comparing pixel by
     // pixel through both palettes; still pixels around the changed ones are left transparent,
     // which it passes at once, and a frame that changes nothing is one transparent pixel.
-    const QRect changed = changedRect(still, width);
+    const QRect changed = GifPalette::changedRect(still, width);
     const int height = int(dense.size() / size_t(width));
     for (int y = 0; y < height; ++y) {
         const bool inside = y >= changed.top() && y <= changed.bottom();
@@ -97,6 +73,29 @@ int codeBits(int entries)
     while ((1 << bits) < entries)
         ++bits;
     return bits;
+}
+
+// The bits fewer that this many codes take, in a stream whose code table starts with 2^to
+// entries in place of 2^from: a code is as wide as the table is large, up to 12 bits, and the
+// table starts again when full.
+qint64 codeBitsSaved(qint64 codes, int from, int to)
+{
+    const auto bitsOf = [codes](int start) {
+        qint64 bits = 0;
+        int next = (1 << start) + 2, width = start + 1;
+        for (qint64 i = 0; i < codes; ++i) {
+            bits += width;
+            if (next == 4096) {
+                next = (1 << start) + 2;
+                width = start + 1;
+                bits += 12; // the clear code
+            } else if (++next > (1 << width) && width < 12) {
+                ++width;
+            }
+        }
+        return bits;
+    };
+    return bitsOf(std::max(2, from)) - bitsOf(std::max(2, to));
 }
 
 } // namespace
@@ -199,14 +198,22 @@ struct GifEncoder::Private
     {
         bool used[256] = {};
         int count = 0;
+        qint64 shown = 0;
         for (const uint8_t index : frame.indices[Dense]) {
             if (index < colours && !used[index]) {
                 used[index] = true;
                 ++count;
             }
+            shown += index < colours;
         }
-        // A frame that shows nothing new needs no table of its own for its transparent pixel.
-        if (codeBits(count + 1) >= codeBits(colours + 1) || (count == 0 && frame.table.empty()))
+        if (codeBits(count + 1) >= codeBits(colours + 1))
+            return;
+        // A frame on the shared palette pays for a table of its own in full; its codes save a
+        // bit only while the code table is young (a frame's codes taken as half its pixels).
+        const int tableBytes = 3 << codeBits(count + 1);
+        if (frame.table.empty()
+            && codeBitsSaved(shown / 2, codeBits(colours + 1), codeBits(count + 1)) / 8
+                <= tableBytes)
             return;
         uint8_t to[256] = {};
         std::vector<uint8_t> compacted;

@@ -99,17 +99,41 @@ std::vector<uint8_t> GifPalette::stillPixels(const QImage &before, const QImage 
     return still;
 }
 
+QRect GifPalette::changedRect(const std::vector<uint8_t> &still, int width)
+{
+    int left = width, right = -1, top = -1, bottom = -1;
+    const int height = int(still.size() / size_t(width));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t *row = &still[size_t(y) * width];
+        int x = 0;
+        while (x < width && row[x])
+            ++x;
+        if (x == width)
+            continue;
+        int last = width - 1;
+        while (row[last])
+            --last;
+        left = std::min(left, x);
+        right = std::max(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 bool GifPalette::mapExactly(const QImage &image, std::vector<uint8_t> &indices,
                             const std::vector<uint8_t> &skip, uint8_t missing) const
 {
     const int width = image.width();
-    for (int y = 0; y < image.height(); ++y) {
+    const QRect mapped = mappedRect(image, skip, indices, missing);
+    for (int y = mapped.top(); y <= mapped.bottom(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         uint8_t *out = &indices[size_t(y) * width];
         const uint8_t *skipped = skip.empty() ? nullptr : &skip[size_t(y) * width];
-        QRgb last = ~line[0];
+        QRgb last = ~line[mapped.left()];
         int index = 0; // -1 while the colour is not in the palette
-        for (int x = 0; x < width; ++x) {
+        for (int x = mapped.left(); x <= mapped.right(); ++x) {
             if (line[x] != last) {
                 const int *found = m_index.find(last = line[x]);
                 index = found ? *found : -1;
@@ -123,6 +147,27 @@ bool GifPalette::mapExactly(const QImage &image, std::vector<uint8_t> &indices,
         }
     }
     return true;
+}
+
+// The rectangle of the pixels the mask does not skip, all of the image without a mask; the
+// pixels around it are missing, whatever their colour.
+QRect GifPalette::mappedRect(const QImage &image, const std::vector<uint8_t> &skip,
+                             std::vector<uint8_t> &indices, uint8_t missing)
+{
+    const int width = image.width();
+    if (skip.empty())
+        return image.rect();
+    const QRect mapped = changedRect(skip, width);
+    for (int y = 0; y < image.height(); ++y) {
+        uint8_t *out = &indices[size_t(y) * width];
+        if (y < mapped.top() || y > mapped.bottom()) {
+            std::fill_n(out, width, missing);
+        } else {
+            std::fill_n(out, mapped.left(), missing);
+            std::fill(out + mapped.right() + 1, out + width, missing);
+        }
+    }
+    return mapped;
 }
 
 std::optional<GifPalette::Counted> GifPalette::countColours(const QImage &image, int most,
@@ -219,14 +264,15 @@ Fidelity GifPalette::mapNearest(const QImage &image, std::vector<uint8_t> &indic
     qint64 same = 0;
     const int width = image.width();
     const uint8_t *skipped = skip.empty() ? nullptr : skip.data();
-    for (int y = 0; y < image.height(); ++y) {
+    const QRect mapped = mappedRect(image, skip, indices, missing);
+    for (int y = mapped.top(); y <= mapped.bottom(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         uint8_t *out = &indices[size_t(y) * width];
         const uint8_t *skippedHere = skipped ? skipped + size_t(y) * width : nullptr;
-        QRgb last = ~line[0];
+        QRgb last = ~line[mapped.left()];
         int lastIndex = -1; // -1 while the nearest is not known
         bool exact = false;
-        for (int x = 0; x < width; ++x) {
+        for (int x = mapped.left(); x <= mapped.right(); ++x) {
             if (line[x] != last) {
                 last = line[x];
                 const int *found = nearest.find(last);

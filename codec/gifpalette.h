@@ -41,9 +41,12 @@ public:
 
     // One byte a pixel, row by row: 1 where the frame (RGB32) has the colour the one before had.
     static std::vector<uint8_t> stillPixels(const QImage &before, const QImage &frame);
+    // The rectangle of the pixels a mask of still ones does not mark; empty if it marks all.
+    static QRect changedRect(const std::vector<uint8_t> &still, int width);
 
     // Every pixel as the index of its exact colour; false if one is not in the palette. Pixels
-    // the mask skips (if there is a mask) may be missing: they get that index.
+    // the mask skips (if there is a mask) may be missing: they get that index, as do all those
+    // around the rectangle of the pixels it does not skip.
     bool mapExactly(const QImage &image, std::vector<uint8_t> &indices,
                     const std::vector<uint8_t> &skip = {}, uint8_t missing = 0) const;
     // The colours of the pixels a mask (one byte a pixel, empty for none) does not skip, in the
@@ -85,6 +88,8 @@ private:
         return qRgb(m_rgb[3 * index], m_rgb[3 * index + 1], m_rgb[3 * index + 2]);
     }
     bool addRow(const QRgb *line, int from, int to, const uint8_t *skipped, int most);
+    static QRect mappedRect(const QImage &image, const std::vector<uint8_t> &skip,
+                            std::vector<uint8_t> &indices, uint8_t missing);
 
     std::vector<uint8_t> m_rgb;
     ColourTable m_index { 256 };

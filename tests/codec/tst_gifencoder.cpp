@@ -166,6 +166,8 @@ private slots:
     void capped();
     void clearFrames_data();
     void clearFrames();
+    void ownTables_data();
+    void ownTables();
 };
 
 // What does not change between two frames does not change in the file either, and a flat area
@@ -430,6 +432,42 @@ void tst_GifEncoder::clearFrames()
                                     .arg(size.width())
                                     .arg(size.height())));
     }
+}
+
+void tst_GifEncoder::ownTables_data()
+{
+    QTest::addColumn<int>("colours"); // of the second frame's change
+    QTest::addColumn<bool>("ownTable");
+    QTest::newRow("most of the shared colours") << 120 << false;
+    QTest::newRow("four of them") << 4 << true;
+}
+
+// A frame that uses few of the shared palette's colours gets a table of just those where its
+// shorter codes save more than the table costs.
+void tst_GifEncoder::ownTables()
+{
+    QFETCH(int, colours);
+    QFETCH(bool, ownTable);
+    // Bands of 200 colours across the picture; then some of its bands in one corner, moved.
+    const auto band = [](int i) {
+        return qRgb(i, 255 - i, (i * 7) % 256);
+    };
+    QImage first(FrameSize, QImage::Format_RGB32);
+    for (int y = 0; y < FrameSize.height(); ++y)
+        for (int x = 0; x < FrameSize.width(); ++x)
+            first.setPixel(x, y, band(x * 200 / FrameSize.width()));
+    QImage second = first;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 201; ++x)
+            second.setPixel(x, y, band((x + y + 1) % colours));
+    const QByteArray gif = encode({ first, second });
+    const QList<QImage> written = decode(gif);
+    QCOMPARE(written.size(), 2);
+    QCOMPARE(written[1], second);
+    const std::optional<codec::GifBlocks> blocks = codec::gifBlocks(gif);
+    QVERIFY(blocks && blocks->frames.size() == 2);
+    // The image descriptor's packed byte, after the control extension (8 bytes).
+    QCOMPARE(bool(uchar(blocks->frames[1][17]) & 0x80), ownTable);
 }
 
 QTEST_GUILESS_MAIN(tst_GifEncoder)

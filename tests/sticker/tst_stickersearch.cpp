@@ -236,22 +236,30 @@ void tst_StickerSearch::heldOrRepainted()
         ++passes;
         return decoding(take);
     };
-    // A limit the first encode misses by far: the search tries more.
+    // A limit the first encode misses, so that the search tries more: from half the first
+    // sticker's bytes down, until the search encodes more than once (a search that predicts
+    // well fits the first encode under a limit it can meet).
     Target tight = targets()[target];
-    tight.maxBytes = StickerSearch(tight, { aCaption }, LongAnimation::SpeedUp)
-                         .run(picture, cancelled)
-                         .attempts.first()
-                         .bytes
-        * 1 / 2;
-    const StickerSearch search(tight, { aCaption }, LongAnimation::SpeedUp);
-    passes = 0;
+    const qint64 untight = StickerSearch(tight, { aCaption }, LongAnimation::SpeedUp)
+                               .run(picture, cancelled)
+                               .attempts.first()
+                               .bytes;
     QList<std::pair<int, int>> told; // step, per cent
     StickerSearch::Reports reports;
     reports.progress = [&told](int step, int percent) {
         told.append({ step, percent });
     };
-    const Sticker held = search.run(picture, cancelled, reports);
-    const int heldPasses = std::exchange(passes, 0);
+    Sticker held;
+    int heldPasses = 0;
+    for (int percent = 50; percent > 30 && !(held.ok && held.attempts.size() > 1); percent -= 3) {
+        tight.maxBytes = untight * percent / 100;
+        told.clear();
+        passes = 0;
+        held = StickerSearch(tight, { aCaption }, LongAnimation::SpeedUp)
+                   .run(picture, cancelled, reports);
+        heldPasses = std::exchange(passes, 0);
+    }
+    const StickerSearch search(tight, { aCaption }, LongAnimation::SpeedUp);
     const Sticker repainted = search.run(picture, cancelled, {}, 0);
     QVERIFY(held.ok && repainted.ok);
     QVERIFY(held.attempts.size() > 1);
