@@ -122,6 +122,19 @@ QList<QImage> textOverColours(int frames)
     return result;
 }
 
+// A disc on a clear ground.
+QImage discOnClear(QPointF centre, qreal radius)
+{
+    QImage frame(FrameSize, QImage::Format_ARGB32);
+    frame.fill(Qt::transparent);
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(200, 60, 40));
+    painter.drawEllipse(centre, radius, radius);
+    return frame;
+}
+
 QByteArray encode(const QList<QImage> &frames, int loopCount = -1, QList<int> delaysMs = {})
 {
     codec::GifEncoder encoder(FrameSize, loopCount);
@@ -273,16 +286,8 @@ void tst_GifEncoder::capped_data()
     QTest::addColumn<int>("maxColours");
     // A disc that moves over a clear ground, its edge half covered.
     QList<QImage> clear;
-    for (int i = 0; i < 4; ++i) {
-        QImage frame(FrameSize, QImage::Format_ARGB32);
-        frame.fill(Qt::transparent);
-        QPainter painter(&frame);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(200, 60, 40));
-        painter.drawEllipse(QPointF(60 + 60 * i, 100), 40, 40);
-        clear << frame;
-    }
+    for (int i = 0; i < 4; ++i)
+        clear << discOnClear(QPointF(60 + 60 * i, 100), 40);
     QTest::newRow("photograph, 16 colours") << photographLike(3) << 16;
     QTest::newRow("photograph, 255 colours") << photographLike(3) << 255;
     QTest::newRow("clear, 16 colours") << clear << 16;
@@ -344,18 +349,6 @@ void tst_GifEncoder::capped()
 }
 
 namespace {
-
-QImage discOnClear(QPointF centre, qreal radius)
-{
-    QImage frame(FrameSize, QImage::Format_ARGB32);
-    frame.fill(Qt::transparent);
-    QPainter painter(&frame);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(200, 60, 40));
-    painter.drawEllipse(centre, radius, radius);
-    return frame;
-}
 
 enum Kept { Cleared, Kept, Either };
 
