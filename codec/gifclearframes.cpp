@@ -1,5 +1,6 @@
 #include "codec/gifclearframes.h"
 
+#include "codec/gifpalette.h"
 #include "codec/gifsplice.h"
 
 #include <QRect>
@@ -32,24 +33,6 @@ std::optional<GifBlocks> writtenAlone(CGIF_Config config, QSize size, CGIF_Frame
         return std::nullopt;
     std::optional<GifBlocks> blocks = gifBlocks(bytes);
     return blocks && blocks->frames.size() == 1 ? blocks : std::nullopt;
-}
-
-// The rectangle of the set pixels, row by row; empty where none are.
-QRect setRect(const std::vector<uint8_t> &set, QSize size)
-{
-    QRect rect;
-    for (int y = 0; y < size.height(); ++y) {
-        const uint8_t *row = &set[size_t(y) * size_t(size.width())];
-        int left = 0, right = size.width() - 1;
-        while (left <= right && !row[left])
-            ++left;
-        if (left > right)
-            continue;
-        while (!row[right])
-            --right;
-        rect |= QRect(left, y, right - left + 1, 1);
-    }
-    return rect;
 }
 
 void putLittleEndian(QByteArray &bytes, qsizetype at, int value)
@@ -135,8 +118,9 @@ bool GifClearFrames::write(const Frame &frame, const std::vector<uint8_t> &clear
         written[i] = colour && colour != m_canvas[i];
         m_canvas[i] = colour;
     }
-    const QRect cleared = setRect(toClear, size);
-    QRect rect = m_first ? QRect(QPoint(), size) : setRect(written, size) | cleared;
+    const QRect cleared = GifPalette::markedRect(toClear, size.width());
+    QRect rect
+        = m_first ? QRect(QPoint(), size) : GifPalette::markedRect(written, size.width()) | cleared;
     if (rect.isEmpty())
         rect = QRect(0, 0, 1, 1);
     m_first = false;

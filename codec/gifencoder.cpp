@@ -53,7 +53,7 @@ void keepShown(const std::vector<uint8_t> &still, const uint8_t *table, uint8_t 
     // The writer crops a frame to where it differs from the one before, comparing pixel by
     // pixel through both palettes; still pixels around the changed ones are left transparent,
     // which it passes at once, and a frame that changes nothing is one transparent pixel.
-    const QRect changed = GifPalette::changedRect(still, width);
+    const QRect changed = GifPalette::markedRect(still, width, false);
     const int height = int(dense.size() / size_t(width));
     for (int y = 0; y < height; ++y) {
         const bool inside = y >= changed.top() && y <= changed.bottom();

@@ -99,19 +99,19 @@ std::vector<uint8_t> GifPalette::stillPixels(const QImage &before, const QImage 
     return still;
 }
 
-QRect GifPalette::changedRect(const std::vector<uint8_t> &still, int width)
+QRect GifPalette::markedRect(const std::vector<uint8_t> &mask, int width, bool marked)
 {
     int left = width, right = -1, top = -1, bottom = -1;
-    const int height = int(still.size() / size_t(width));
+    const int height = int(mask.size() / size_t(width));
     for (int y = 0; y < height; ++y) {
-        const uint8_t *row = &still[size_t(y) * width];
+        const uint8_t *row = &mask[size_t(y) * width];
         int x = 0;
-        while (x < width && row[x])
+        while (x < width && bool(row[x]) != marked)
             ++x;
         if (x == width)
             continue;
         int last = width - 1;
-        while (row[last])
+        while (bool(row[last]) != marked)
             --last;
         left = std::min(left, x);
         right = std::max(right, last);
@@ -157,7 +157,7 @@ QRect GifPalette::mappedRect(const QImage &image, const std::vector<uint8_t> &sk
     const int width = image.width();
     if (skip.empty())
         return image.rect();
-    const QRect mapped = changedRect(skip, width);
+    const QRect mapped = markedRect(skip, width, false);
     for (int y = 0; y < image.height(); ++y) {
         uint8_t *out = &indices[size_t(y) * width];
         if (y < mapped.top() || y > mapped.bottom()) {

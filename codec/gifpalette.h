@@ -41,8 +41,9 @@ public:
 
     // One byte a pixel, row by row: 1 where the frame (RGB32) has the colour the one before had.
     static std::vector<uint8_t> stillPixels(const QImage &before, const QImage &frame);
-    // The rectangle of the pixels a mask of still ones does not mark; empty if it marks all.
-    static QRect changedRect(const std::vector<uint8_t> &still, int width);
+    // The rectangle of the pixels a mask (one byte a pixel, row by row) marks, or of those it
+    // does not mark; empty where there are none.
+    static QRect markedRect(const std::vector<uint8_t> &mask, int width, bool marked = true);
 
     // Every pixel as the index of its exact colour; false if one is not in the palette. Pixels
     // the mask skips (if there is a mask) may be missing: they get that index, as do all those
