@@ -50,19 +50,12 @@ void keepShown(const std::vector<uint8_t> &still, const uint8_t *table, uint8_t 
         if (!still[i])
             shown[i] = colour;
     }
-    // The writer crops a frame to where it differs from the one before, comparing pixel by
-    // pixel through both palettes; still pixels around the changed ones are left transparent,
-    // which it passes at once, and a frame that changes nothing is one transparent pixel.
-    const QRect changed = GifPalette::markedRect(still, width, false);
-    const int height = int(dense.size() / size_t(width));
-    for (int y = 0; y < height; ++y) {
-        const bool inside = y >= changed.top() && y <= changed.bottom();
-        for (int x = 0; x < width; ++x) {
-            if (inside && x == changed.left())
-                x = changed.right() + 1;
-            if (x < width)
-                dense[size_t(y) * width + x] = runs[size_t(y) * width + x] = spare;
-        }
+    // A frame that changes nothing: the writer finds so by comparing every pixel through both
+    // palettes, and passes transparent ones at once. Around a frame's changes still pixels keep
+    // their indices: left transparent there, a long animation's sticker came out larger.
+    if (GifPalette::markedRect(still, width, false).isEmpty()) {
+        std::fill(dense.begin(), dense.end(), spare);
+        std::fill(runs.begin(), runs.end(), spare);
     }
 }
 
