@@ -44,7 +44,9 @@ int QualityRange::next(const SizeModel &model, double pixels) const
         const int margin = std::max(1, (m_fails - m_fits) / 4);
         quality = std::clamp(quality, m_fits + margin, m_fails - margin);
     } else if (m_fails <= 100) {
-        quality = std::min(quality, m_fails - Step);
+        // Away from a quality over the limit, unless that is the best in a mode of its own,
+        // which tells nothing of the one below it.
+        quality = std::min(quality, m_fails == 100 && model.bestApart() ? 99 : m_fails - Step);
     } else if (m_fits >= 0) {
         quality = std::max(quality, m_fits + Step);
     }

@@ -22,6 +22,7 @@ constexpr double Hedged = 0.85;
 // A probe stops once the whole is foretold this far over the limit, however the frames it has
 // yet to encode turn out: it then tells no more than that the quality is far over.
 constexpr double ClearlyOver = 3.0;
+const std::atomic<bool> Telling = true;
 
 } // namespace
 
@@ -63,6 +64,13 @@ double SettingSearch::foretold(int count, int quality) const
     return one + double(std::max<qint64>(few - one, 0)) * growth;
 }
 
+SettingSearch::Running::~Running()
+{
+    stopped = true;
+    if (thread)
+        thread->wait();
+}
+
 // Foretells the first full encode's quality from the first frames encoded at the best quality
 // and, where the whole would not fit so, at lower ones: a small share of a full encode, against
 // a full encode at the best quality that may be far over the limit (a lossless WebP cannot stop
@@ -71,32 +79,100 @@ double SettingSearch::foretold(int count, int quality) const
 void SettingSearch::probe()
 {
     const int count = std::clamp(m_frames.count() / 8, ProbeFrames, MostProbeFrames);
+    if (m_shared.format == Format::WebP) {
+        probeWebP(count);
+        return;
+    }
     const double best = foretold(count, 100);
+    judgeBest(best);
+    if (best <= QualityRange::Aim * m_shared.limit)
+        return;
+    const int quality = m_range.next(m_shared.model, m_pixels);
+    if (quality >= 0 && quality < 100 && !m_shared.cancelled)
+        m_shared.model.add(quality, foretold(count, quality), m_pixels, SizeModel::Kind::Probe);
+}
+
+// WebP's best is lossless, a mode of its own: two lossy qualities, where its files grow fastest,
+// tell the slope. The lossless probe takes as long as both and a third of a lossy encode: where
+// the frames are held it goes on on the other core, and once the lossy probes are done, the
+// encode they foretell begins beside it (dropped where lossless turns out to fit).
+void SettingSearch::probeWebP(int count)
+{
+    double best = 0;
+    std::unique_ptr<QThread> lossless;
+    if (m_held) {
+        lossless.reset(QThread::create([&] { best = foretold(count, 100); }));
+        lossless->start();
+    } else {
+        best = foretold(count, 100);
+        if (best <= QualityRange::Aim * m_shared.limit) {
+            judgeBest(best);
+            return;
+        }
+    }
+    for (const int quality : { 75, 90 }) {
+        if (!m_shared.cancelled)
+            m_shared.model.add(quality, foretold(count, quality), m_pixels, SizeModel::Kind::Probe);
+    }
+    if (!lossless)
+        return judgeBest(best);
+    if (!lossless->isFinished() && !m_shared.cancelled) {
+        QualityRange ifOver = m_range;
+        ifOver.tried(100, -1);
+        const int next = ifOver.next(m_shared.model, m_pixels);
+        if (next >= 0 && foretoldOver(next) == 0)
+            m_ahead = start(next, true);
+    }
+    // The probe stops soon after a cancel.
+    lossless->wait();
+    judgeBest(best);
+    if (best <= QualityRange::Aim * m_shared.limit)
+        m_ahead.reset();
+}
+
+// The best quality is not encoded whole where it is foretold far over the limit; else first.
+void SettingSearch::judgeBest(double best)
+{
     m_shared.model.add(100, best, m_pixels, SizeModel::Kind::Probe);
     if (best > FarOver * m_shared.limit)
         m_range.tried(100, -1);
     else
         m_range.tryFirst(100);
-    if (best <= QualityRange::Aim * m_shared.limit)
-        return;
-    // WebP's best is lossless, a mode of its own: two lossy qualities, where its files grow
-    // fastest, tell the slope.
-    const QList<int> lossy = m_shared.format == Format::WebP
-        ? QList<int> { 75, 90 }
-        : QList<int> { m_range.next(m_shared.model, m_pixels) };
-    for (const int quality : lossy) {
-        if (quality >= 0 && quality < 100 && !m_shared.cancelled)
-            m_shared.model.add(quality, foretold(count, quality), m_pixels, SizeModel::Kind::Probe);
-    }
 }
 
-void SettingSearch::encode(Tried &tried, const std::atomic<bool> &stop, bool telling) const
+void SettingSearch::encode(Tried &tried, const std::atomic<bool> &stop,
+                           const std::atomic<bool> &telling) const
 {
     tried.cap.limit = m_shared.limit;
     if (telling && m_shared.began)
         m_shared.began();
+    StickerEncoder::Progress progress;
+    if (m_shared.encoding)
+        progress = [this, &telling](double done) {
+            if (telling)
+                m_shared.encoding(done);
+        };
     tried.bytes = StickerEncoder::encode(m_shared.format, m_frames, tried.quality, stop, &tried.cap,
-                                         telling ? m_shared.encoding : StickerEncoder::Progress());
+                                         progress);
+}
+
+std::unique_ptr<SettingSearch::Running> SettingSearch::start(int quality, bool telling) const
+{
+    auto running = std::make_unique<Running>();
+    running->tried.quality = quality;
+    running->telling = telling;
+    Running *encoding = running.get();
+    running->thread.reset(QThread::create(
+        [this, encoding] { encode(encoding->tried, encoding->stopped, encoding->telling); }));
+    running->thread->start();
+    return running;
+}
+
+void SettingSearch::finish(Running &running, bool stop) const
+{
+    running.stopped = running.stopped || stop || m_shared.cancelled;
+    while (!running.thread->wait(QDeadlineTimer(20)))
+        running.stopped = running.stopped || m_shared.cancelled;
 }
 
 void SettingSearch::told(Tried &tried)
@@ -148,34 +224,44 @@ QByteArray SettingSearch::run()
             m_range.tried(quality, -1);
             continue;
         }
-        Tried first, second;
-        first.quality = quality;
-        second.quality = afterOver(quality);
+        const int secondQuality = afterOver(quality);
         // Encoded on the other core at once, and stopped once the first fits, as it is then of
         // no use; else after the first, where that did not fit. Either way the same encodes.
-        const bool beside = second.quality >= 0 && oneThread && m_held;
-        std::atomic<bool> secondStopped = false;
-        std::unique_ptr<QThread> other;
-        if (beside) {
-            other.reset(QThread::create([&] { encode(second, secondStopped, false); }));
-            other->start();
-        }
+        const bool beside = secondQuality >= 0 && oneThread && m_held;
+        std::unique_ptr<Running> first, other, ahead = std::move(m_ahead);
+        if (ahead && ahead->tried.quality == quality)
+            first = std::move(ahead);
+        else if (ahead && beside && ahead->tried.quality == secondQuality)
+            other = std::move(ahead);
+        if (other)
+            other->telling = false;
+        ahead.reset();
+        if (beside && !other)
+            other = start(secondQuality, false);
         // The encode beside it is part of the same step: only this one tells its progress.
-        encode(first, cancelled, true);
-        if (other) {
-            secondStopped = cancelled || !first.bytes.isEmpty();
-            // A cancel while the second goes on stops it too.
-            while (!other->wait(QDeadlineTimer(20)))
-                secondStopped = secondStopped || cancelled;
+        Tried tried;
+        if (first) {
+            finish(*first, false);
+            tried = std::move(first->tried);
+        } else {
+            tried.quality = quality;
+            encode(tried, cancelled, Telling);
         }
+        const bool fitted = !tried.bytes.isEmpty();
+        if (other)
+            finish(*other, fitted);
         if (cancelled)
             return {};
-        const bool fitted = !first.bytes.isEmpty();
-        told(first);
-        if (fitted || second.quality < 0)
+        told(tried);
+        if (fitted || secondQuality < 0)
             continue;
-        if (!beside)
-            encode(second, cancelled, true);
+        Tried second;
+        if (other) {
+            second = std::move(other->tried);
+        } else {
+            second.quality = secondQuality;
+            encode(second, cancelled, Telling);
+        }
         if (cancelled)
             return {};
         told(second);

@@ -8,8 +8,10 @@
 #include "sticker/stickersearch.h"
 
 #include <QByteArray>
+#include <QThread>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace sticker {
 
@@ -20,7 +22,8 @@ namespace sticker {
 // chosen before that one's result, so that an encoder of one thread (APNG, WebP) encodes it on
 // the other core at the same time, where the frames are held (else each encode's pass decodes
 // the picture again, and two at once hold twice what one does); the encodes made are the same
-// either way.
+// either way. A WebP's lossless probe, its slowest, goes on beside the lossy ones and the encode
+// they foretell.
 class SettingSearch
 {
 public:
@@ -53,10 +56,25 @@ private:
         QByteArray bytes;
         codec::ByteCap cap;
     };
+    // An encode on a thread of its own; dropped, it is stopped and waited for.
+    struct Running
+    {
+        Tried tried;
+        std::atomic<bool> stopped = false;
+        std::atomic<bool> telling = false; // read as it goes: it may be handed over
+        std::unique_ptr<QThread> thread;
+        ~Running();
+    };
     double foretold(int count, int quality) const;
     void probe();
+    void probeWebP(int count);
+    void judgeBest(double best);
     // telling: the encode tells its progress, as the step of the search under way.
-    void encode(Tried &tried, const std::atomic<bool> &stop, bool telling) const;
+    void encode(Tried &tried, const std::atomic<bool> &stop,
+                const std::atomic<bool> &telling) const;
+    std::unique_ptr<Running> start(int quality, bool telling) const;
+    // Waits for it to end, stopping it at once where stop says so, or once cancelled.
+    void finish(Running &running, bool stop) const;
     void told(Tried &tried);
     double foretoldOver(int quality) const;
     int afterOver(int quality) const;
@@ -70,6 +88,7 @@ private:
     bool m_held;
     QualityRange m_range;
     QByteArray m_best;
+    std::unique_ptr<Running> m_ahead; // begun while the probes went on
     double m_floorPerPixel = 0;
 };
 

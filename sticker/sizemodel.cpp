@@ -82,7 +82,18 @@ std::optional<std::pair<QList<SizeModel::Point>, double>> SizeModel::basis() con
     if (full.isEmpty() && probes.isEmpty())
         return std::nullopt;
     const double slope = slopeOf(full).value_or(slopeOf(probes).value_or(typicalSlope(m_format)));
-    return std::pair { full.isEmpty() ? probes : full, slope };
+    // Every colour kept tells little of how large a palette's file is (on the moving gradient
+    // 848 KB against 205 KB for 72 colours): a palette's encode anchors the others, a full one
+    // before a probe, where there is one.
+    const auto palettesOf = [this](QList<Point> points) {
+        points.removeIf([this](const Point &point) { return truecolourApart(point.quality); });
+        return points;
+    };
+    for (const QList<Point> &anchors : { palettesOf(full), palettesOf(probes), full }) {
+        if (!anchors.isEmpty())
+            return std::pair { anchors, slope };
+    }
+    return std::pair { probes, slope };
 }
 
 std::optional<double> SizeModel::qualityFor(double bytes, double pixels) const

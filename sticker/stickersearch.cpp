@@ -6,6 +6,7 @@
 #include "sticker/stickerencoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace sticker {
@@ -101,16 +102,16 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
     // foretold not to fit even there is passed over.
     double floorPerPixel = 0;
     SizeModel model(sticker.format);
-    int step = 0, percent = -1;
+    // Atomic: an encode begun during the probes tells its progress from a thread of its own.
+    std::atomic<int> step = 0, percent = -1;
     const auto began = [&] {
         ++step;
         percent = -1;
     };
     const auto encoding = [&](double done) {
         const int now = int(done * 100);
-        if (now != percent && reports.progress)
+        if (percent.exchange(now) != now && reports.progress)
             reports.progress(step, now);
-        percent = now;
     };
     const SettingSearch::Shared shared { sticker.format,   sticker.limit, cancelled, model,
                                          sticker.attempts, began,         encoding };

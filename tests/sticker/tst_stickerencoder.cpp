@@ -92,7 +92,8 @@ void tst_StickerEncoder::firstFramesAsInTheWhole()
 }
 
 // An animated PNG's best quality keeps every colour, a mode apart from its palettes: its size is
-// foretold from encodes that kept them, and the palette's qualities from the palette's encodes.
+// foretold from encodes that kept them, and the palette's qualities from the palette's encodes,
+// full or probes.
 void tst_StickerEncoder::truecolourForetoldApart()
 {
     const double pixels = 512.0 * 512 * 40;
@@ -107,6 +108,22 @@ void tst_StickerEncoder::truecolourForetoldApart()
     // palette's best.
     QCOMPARE(*model.qualityFor(600'000, pixels), 99.0);
     QVERIFY(*model.qualityFor(1'500'000, pixels) >= 99.5);
+
+    // Probes alone, every colour's nearer the aim than the palette's (a moving gradient): the
+    // palette's probe foretells the palette's qualities, and the search starts at its best
+    // rather than a step away from every colour's, which tells nothing of it.
+    SizeModel probed(Format::Apng);
+    probed.add(100, 848'000, pixels, SizeModel::Kind::Probe);
+    probed.add(54, 205'000, pixels, SizeModel::Kind::Probe);
+    QVERIFY(*probed.bytesAt(94, pixels) < 400'000);
+    QCOMPARE(*probed.qualityFor(486'000, pixels), 99.0);
+    QualityRange range(25, 512'000);
+    range.tried(100, -1);
+    QCOMPARE(range.next(probed, pixels), 99);
+    // Where the best is not a mode of its own, its miss keeps the next a step away.
+    SizeModel gif(Format::Gif);
+    gif.add(54, 205'000, pixels, SizeModel::Kind::Probe);
+    QCOMPARE(range.next(gif, pixels), 100 - QualityRange::Step);
 }
 
 // Once a quality fits, the next is worth an encode only where the size aimed at is foretold at
