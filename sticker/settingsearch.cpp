@@ -76,58 +76,62 @@ SettingSearch::Running::~Running()
 // a full encode at the best quality that may be far over the limit (a lossless WebP cannot stop
 // early). Far over at the best quality, that is not encoded whole; near the limit, it is tried
 // first, as it may yet fit.
+//
+// The lower qualities: WebP's best is lossless, a mode of its own, so two lossy qualities,
+// where its files grow fastest, tell the slope; an animated PNG's floor, which a palette's
+// sizes are foretold from better than from every colour's; a GIF's, the one foretold from the
+// best. WebP and animated PNG encode on one thread: where the frames are held, the best is
+// probed on the other core while the lower ones are probed on this one. WebP's lossless probe
+// takes as long as both lossy ones and a third of a lossy encode: the encode they foretell,
+// were lossless over, begins beside it, and is dropped where lossless turns out to fit.
 void SettingSearch::probe()
 {
     const int count = std::clamp(m_frames.count() / 8, ProbeFrames, MostProbeFrames);
-    if (m_shared.format == Format::WebP) {
-        probeWebP(count);
-        return;
-    }
-    const double best = foretold(count, 100);
-    judgeBest(best);
-    if (best <= QualityRange::Aim * m_shared.limit)
-        return;
-    const int quality = m_range.next(m_shared.model, m_pixels);
-    if (quality >= 0 && quality < 100 && !m_shared.cancelled)
-        m_shared.model.add(quality, foretold(count, quality), m_pixels, SizeModel::Kind::Probe);
-}
-
-// WebP's best is lossless, a mode of its own: two lossy qualities, where its files grow fastest,
-// tell the slope. The lossless probe takes as long as both and a third of a lossy encode: where
-// the frames are held it goes on on the other core, and once the lossy probes are done, the
-// encode they foretell begins beside it (dropped where lossless turns out to fit).
-void SettingSearch::probeWebP(int count)
-{
+    const bool webp = m_shared.format == Format::WebP, apng = m_shared.format == Format::Apng;
+    const bool beside = m_held && (webp || apng);
     double best = 0;
-    std::unique_ptr<QThread> lossless;
-    if (m_held) {
-        lossless.reset(QThread::create([&] { best = foretold(count, 100); }));
-        lossless->start();
+    std::unique_ptr<QThread> other;
+    if (beside) {
+        other.reset(QThread::create([&] { best = foretold(count, 100); }));
+        other->start();
     } else {
         best = foretold(count, 100);
+        judgeBest(best);
+        if (best <= QualityRange::Aim * m_shared.limit)
+            return;
+    }
+    const QList<int> qualities = webp ? QList<int> { 75, 90 }
+        : apng                        ? QList<int> { m_floor }
+                                      : QList<int> { m_range.next(m_shared.model, m_pixels) };
+    QList<std::pair<int, double>> lower;
+    for (const int quality : qualities) {
+        if (quality >= 0 && quality < 100 && !m_shared.cancelled)
+            lower.append({ quality, foretold(count, quality) });
+    }
+    // Told to the model only where the best does not fit, as where they are probed after it.
+    const auto tell = [&](SizeModel &model) {
+        for (const auto &[quality, bytes] : lower)
+            model.add(quality, bytes, m_pixels, SizeModel::Kind::Probe);
+    };
+    if (other) {
+        if (webp && !other->isFinished() && !m_shared.cancelled) {
+            SizeModel ifOver = m_shared.model;
+            tell(ifOver);
+            QualityRange range = m_range;
+            range.tried(100, -1);
+            const int next = range.next(ifOver, m_pixels);
+            if (next >= 0 && foretoldOver(next, ifOver) == 0)
+                m_ahead = start(next, true);
+        }
+        // The probe stops soon after a cancel.
+        other->wait();
+        judgeBest(best);
         if (best <= QualityRange::Aim * m_shared.limit) {
-            judgeBest(best);
+            m_ahead.reset();
             return;
         }
     }
-    for (const int quality : { 75, 90 }) {
-        if (!m_shared.cancelled)
-            m_shared.model.add(quality, foretold(count, quality), m_pixels, SizeModel::Kind::Probe);
-    }
-    if (!lossless)
-        return judgeBest(best);
-    if (!lossless->isFinished() && !m_shared.cancelled) {
-        QualityRange ifOver = m_range;
-        ifOver.tried(100, -1);
-        const int next = ifOver.next(m_shared.model, m_pixels);
-        if (next >= 0 && foretoldOver(next) == 0)
-            m_ahead = start(next, true);
-    }
-    // The probe stops soon after a cancel.
-    lossless->wait();
-    judgeBest(best);
-    if (best <= QualityRange::Aim * m_shared.limit)
-        m_ahead.reset();
+    tell(m_shared.model);
 }
 
 // The best quality is not encoded whole where it is foretold far over the limit; else first.
@@ -190,9 +194,9 @@ void SettingSearch::told(Tried &tried)
 }
 
 // The floor's bytes where they are foretold far over the limit; else 0.
-double SettingSearch::foretoldOver(int quality) const
+double SettingSearch::foretoldOver(int quality, const SizeModel &model) const
 {
-    const std::optional<double> bytes = m_shared.model.bytesAt(quality, m_pixels);
+    const std::optional<double> bytes = model.bytesAt(quality, m_pixels);
     return quality <= m_floor && m_floor > 0 && bytes && *bytes > FarOver * m_shared.limit ? *bytes
                                                                                            : 0.0;
 }
@@ -208,7 +212,7 @@ int SettingSearch::afterOver(int quality) const
     QualityRange ifOver = m_range;
     ifOver.tried(quality, -1);
     const int after = ifOver.next(m_shared.model, m_pixels);
-    return after >= 0 && foretoldOver(after) == 0 ? after : -1;
+    return after >= 0 && foretoldOver(after, m_shared.model) == 0 ? after : -1;
 }
 
 QByteArray SettingSearch::run()
@@ -218,7 +222,7 @@ QByteArray SettingSearch::run()
         probe();
     const bool oneThread = m_shared.format == Format::Apng || m_shared.format == Format::WebP;
     for (int quality; (quality = m_range.next(m_shared.model, m_pixels)) >= 0;) {
-        if (const double over = foretoldOver(quality); over > 0) {
+        if (const double over = foretoldOver(quality, m_shared.model); over > 0) {
             // The size or frame rate gives way at once.
             m_floorPerPixel = over / m_pixels;
             m_range.tried(quality, -1);

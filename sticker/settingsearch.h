@@ -22,8 +22,8 @@ namespace sticker {
 // chosen before that one's result, so that an encoder of one thread (APNG, WebP) encodes it on
 // the other core at the same time, where the frames are held (else each encode's pass decodes
 // the picture again, and two at once hold twice what one does); the encodes made are the same
-// either way. A WebP's lossless probe, its slowest, goes on beside the lossy ones and the encode
-// they foretell.
+// either way. Those encoders probe on both cores too: the best quality on the other, the lower
+// ones (and, for WebP, the encode they foretell) on this one.
 class SettingSearch
 {
 public:
@@ -67,7 +67,6 @@ private:
     };
     double foretold(int count, int quality) const;
     void probe();
-    void probeWebP(int count);
     void judgeBest(double best);
     // telling: the encode tells its progress, as the step of the search under way.
     void encode(Tried &tried, const std::atomic<bool> &stop,
@@ -76,7 +75,7 @@ private:
     // Waits for it to end, stopping it at once where stop says so, or once cancelled.
     void finish(Running &running, bool stop) const;
     void told(Tried &tried);
-    double foretoldOver(int quality) const;
+    double foretoldOver(int quality, const SizeModel &model) const;
     int afterOver(int quality) const;
 
     Shared m_shared;
