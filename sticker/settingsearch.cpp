@@ -11,9 +11,10 @@ namespace sticker {
 
 namespace {
 
-// An eighth of an animation, at least 4 frames and at most 16, foretell its first full encode.
+// How many first frames foretell the first full encode: see probeFrames().
 constexpr int ProbeFrames = 4;
 constexpr int MostProbeFrames = 16;
+constexpr int VideoProbeFrames = 12;
 // Foretold from probes this far over the limit, a quality is not encoded whole: probes miss by
 // less than this on the benchmark's animations.
 constexpr double FarOver = 1.3;
@@ -64,6 +65,18 @@ double SettingSearch::foretold(int count, int quality) const
     return one + double(std::max<qint64>(few - one, 0)) * growth;
 }
 
+// An eighth of the frames, at least 4 and at most 16; of a video, at least 12 (or half). VP9's
+// first frames lean on the key frame alone, and its golden frames every eight or so cost two to
+// five times as much: from fewer than a dozen frames its probes foretold the benchmark's
+// animations at 0.57 to 0.93 of their size.
+int SettingSearch::probeFrames() const
+{
+    const int count = std::clamp(m_frames.count() / 8, ProbeFrames, MostProbeFrames);
+    return m_shared.format == Format::WebM
+        ? std::max(count, std::min(VideoProbeFrames, m_frames.count() / 2))
+        : count;
+}
+
 SettingSearch::Running::~Running()
 {
     stopped = true;
@@ -86,7 +99,7 @@ SettingSearch::Running::~Running()
 // were lossless over, begins beside it, and is dropped where lossless turns out to fit.
 void SettingSearch::probe()
 {
-    const int count = std::clamp(m_frames.count() / 8, ProbeFrames, MostProbeFrames);
+    const int count = probeFrames();
     const bool webp = m_shared.format == Format::WebP, apng = m_shared.format == Format::Apng;
     const bool beside = m_held && (webp || apng);
     double best = 0;
@@ -135,10 +148,12 @@ void SettingSearch::probe()
 }
 
 // The best quality is not encoded whole where it is foretold far over the limit; else first.
+// VP9's probes foretell low even of a dozen frames (on the benchmark's animations 0.87 to 0.97 of
+// the whole): one foretold over the limit is.
 void SettingSearch::judgeBest(double best)
 {
     m_shared.model.add(100, best, m_pixels, SizeModel::Kind::Probe);
-    if (best > FarOver * m_shared.limit)
+    if (best > (m_shared.format == Format::WebM ? 1.0 : FarOver) * m_shared.limit)
         m_range.tried(100, -1);
     else
         m_range.tryFirst(100);

@@ -65,6 +65,7 @@ private:
         std::unique_ptr<QThread> thread;
         ~Running();
     };
+    int probeFrames() const;
     double foretold(int count, int quality) const;
     void probe();
     void judgeBest(double best);
