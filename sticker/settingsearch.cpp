@@ -145,6 +145,13 @@ void SettingSearch::probe()
         }
     }
     tell(m_shared.model);
+    // Flat colours can make every lossy WebP larger than lossless: where one at 75 is, the floor
+    // tells whether any lossy quality is of use.
+    if (webp && !lower.isEmpty() && lower.first().second >= best && !m_shared.cancelled) {
+        m_shared.model.add(m_floor, foretold(count, m_floor), m_pixels, SizeModel::Kind::Probe);
+        if (m_shared.model.lossyNoSmaller())
+            m_ahead.reset();
+    }
 }
 
 // The best quality is not encoded whole where it is foretold far over the limit; else first.
@@ -152,6 +159,7 @@ void SettingSearch::probe()
 // the whole): one foretold over the limit is.
 void SettingSearch::judgeBest(double best)
 {
+    m_bestBytes = best;
     m_shared.model.add(100, best, m_pixels, SizeModel::Kind::Probe);
     if (best > (m_shared.format == Format::WebM ? 1.0 : FarOver) * m_shared.limit)
         m_range.tried(100, -1);
@@ -201,6 +209,8 @@ void SettingSearch::told(Tried &tried)
     // The whole file's size, as far as it was written.
     const double whole = tried.cap.stopped() ? tried.cap.projected(m_frames.count()) : made;
     m_shared.model.add(tried.quality, whole, m_pixels);
+    if (tried.quality >= 100)
+        m_bestBytes = whole;
     m_range.tried(tried.quality, tried.bytes.isEmpty() ? -1 : made);
     if (!tried.bytes.isEmpty() && tried.quality == m_range.fits())
         m_best = std::move(tried.bytes);
@@ -236,14 +246,24 @@ QByteArray SettingSearch::run()
     if (m_shared.model.isEmpty() && m_shared.limit > 0 && m_frames.count() >= 2 * ProbeFrames)
         probe();
     const bool oneThread = m_shared.format == Format::Apng || m_shared.format == Format::WebP;
+    // Where no lossy WebP is smaller than lossless, lossless alone is tried: where it does not
+    // fit, the size or frame rate gives way.
+    const bool losslessOnly = m_shared.model.lossyNoSmaller();
+    if (losslessOnly)
+        m_range.tryFirst(100);
     for (int quality; (quality = m_range.next(m_shared.model, m_pixels)) >= 0;) {
+        if (losslessOnly && quality < 100) {
+            if (m_bestBytes > 0)
+                m_floorPerPixel = m_bestBytes / m_pixels;
+            break;
+        }
         if (const double over = foretoldOver(quality, m_shared.model); over > 0) {
             // The size or frame rate gives way at once.
             m_floorPerPixel = over / m_pixels;
             m_range.tried(quality, -1);
             continue;
         }
-        const int secondQuality = afterOver(quality);
+        const int secondQuality = losslessOnly ? -1 : afterOver(quality);
         // Encoded on the other core at once, and stopped once the first fits, as it is then of
         // no use; else after the first, where that did not fit. Either way the same encodes.
         const bool beside = secondQuality >= 0 && oneThread && m_held;

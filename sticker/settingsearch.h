@@ -90,6 +90,7 @@ private:
     QByteArray m_best;
     std::unique_ptr<Running> m_ahead; // begun while the probes went on
     double m_floorPerPixel = 0;
+    double m_bestBytes = 0; // of the best quality, foretold or made at this setting
 };
 
 } // namespace sticker

@@ -39,6 +39,21 @@ bool SizeModel::losslessApart(int quality) const
     return m_format == codec::Format::WebP && quality >= 100;
 }
 
+// The lossless probe against the lossy probe of the lowest quality.
+bool SizeModel::lossyNoSmaller() const
+{
+    const Point *lossless = nullptr, *lowest = nullptr;
+    for (const Point &point : m_points) {
+        if (point.kind != Kind::Probe)
+            continue;
+        if (losslessApart(point.quality))
+            lossless = &point;
+        else if (!lowest || point.quality < lowest->quality)
+            lowest = &point;
+    }
+    return lossless && lowest && lowest->perPixel >= lossless->perPixel;
+}
+
 QList<SizeModel::Point> SizeModel::pointsOf(Kind kind) const
 {
     QList<Point> points;

@@ -33,6 +33,9 @@ public:
 
     // The bytes foretold at a quality for so many pixels; nothing while nothing is known.
     std::optional<double> bytesAt(int quality, double pixels) const;
+    // Whether no lossy WebP is smaller than lossless, as far down as the probes went (flat
+    // colours): then lossless alone is worth an encode.
+    bool lossyNoSmaller() const;
     // Whether the best quality is a mode of its own (lossless, every colour kept): that it does
     // not fit says nothing of the quality below.
     bool bestApart() const { return losslessApart(100) || truecolourApart(100); }

@@ -41,6 +41,7 @@ private slots:
     void everyTarget();
     void budgetNotMet();
     void givesWayInOrder();
+    void flatColoursLossless();
     void heldOrRepainted_data();
     void heldOrRepainted();
     void resampledOnce();
@@ -208,6 +209,47 @@ void tst_StickerSearch::givesWayInOrder()
     QVERIFY2(made.minFrameMs > 0, "this budget needs fewer frames");
     QCOMPARE(made.scale, small.minScaleFor(QSize(200, 150)));
     QVERIFY(made.frameCount < 30);
+}
+
+// Flat colours make every lossy WebP larger than lossless: where lossless does not fit, the frame
+// rate or the size gives way without a lossy encode.
+void tst_StickerSearch::flatColoursLossless()
+{
+    Target whatsapp = *std::find_if(targets().cbegin(), targets().cend(), [](const Target &target) {
+        return target.fileTag == QLatin1String("WhatsApp");
+    });
+    const std::atomic<bool> cancelled = false;
+    // Two shapes on white, a pixel further each frame.
+    codec::HeldFrames shapes;
+    for (int i = 0; i < 24; ++i) {
+        QImage image(256, 256, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(220, 40, 40));
+        painter.drawEllipse(QPoint(60 + i, 90), 40, 40);
+        painter.setBrush(QColor(40, 60, 200));
+        painter.drawRect(150, 40 + i, 70, 70);
+        painter.end();
+        shapes.images << image;
+        shapes.delays << 40;
+    }
+    const codec::FrameStream moving = streamOf(shapes);
+    const Sticker whole
+        = StickerSearch(whatsapp, {}, LongAnimation::SpeedUp).run(moving, cancelled);
+    QVERIFY(whole.ok);
+    QCOMPARE(whole.quality, 100);
+    whatsapp.maxBytes = whole.bytes.size() * 9 / 10;
+    const Sticker made = StickerSearch(whatsapp, {}, LongAnimation::SpeedUp).run(moving, cancelled);
+    QVERIFY(made.ok);
+    QVERIFY(made.bytes.size() <= whatsapp.maxBytes);
+    for (const Attempt &attempt : made.attempts)
+        QVERIFY2(attempt.quality == 100,
+                 qPrintable(QStringLiteral("quality %1 at %2 ms, %3 bytes")
+                                .arg(attempt.quality)
+                                .arg(attempt.minFrameMs)
+                                .arg(attempt.bytes)));
+    QVERIFY(made.minFrameMs > 0 || made.scale < 1);
 }
 
 void tst_StickerSearch::heldOrRepainted_data()
