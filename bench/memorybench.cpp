@@ -7,11 +7,11 @@
 #include "stats.h"
 #include "sticker/paintedframes.h"
 #include "sticker/stickerencoder.h"
+#include "support/stickersources.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QPainter>
 #include <QTimer>
 #include <cstdio>
 
@@ -28,17 +28,8 @@ QByteArray bigGif()
     frames.size = Size;
     frames.delays = QList<int>(Frames, 40);
     frames.pass = [](const codec::FrameStream::Take &take) {
-        QImage image(Size, QImage::Format_RGBA8888);
         for (int i = 0; i < Frames; ++i) {
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(220, 40, 40));
-            painter.drawEllipse(QPoint(100 + i, 300), 80, 80);
-            painter.setBrush(QColor(40, 60, 200));
-            painter.drawRect(500, 50 + i, 160, 160);
-            painter.end();
-            if (!take(i, image))
+            if (!take(i, movingShapes(Size.width(), i)))
                 return false;
         }
         return true;

@@ -219,19 +219,9 @@ void tst_StickerSearch::flatColoursLossless()
         return target.fileTag == QLatin1String("WhatsApp");
     });
     const std::atomic<bool> cancelled = false;
-    // Two shapes on white, a pixel further each frame.
     codec::HeldFrames shapes;
     for (int i = 0; i < 24; ++i) {
-        QImage image(256, 256, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(220, 40, 40));
-        painter.drawEllipse(QPoint(60 + i, 90), 40, 40);
-        painter.setBrush(QColor(40, 60, 200));
-        painter.drawRect(150, 40 + i, 70, 70);
-        painter.end();
-        shapes.images << image;
+        shapes.images << movingShapes(256, i);
         shapes.delays << 40;
     }
     const codec::FrameStream moving = streamOf(shapes);

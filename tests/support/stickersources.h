@@ -40,6 +40,21 @@ inline codec::HeldFrames movingDisc(int frames, int delayMs)
     return animation;
 }
 
+// Frame i of two flat shapes on white, a pixel further each frame, on a square of side pixels:
+// flat colours, which lossless codecs keep smaller than lossy ones.
+inline QImage movingShapes(int side, int i)
+{
+    QImage image(side, side, QImage::Format_RGBA8888);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(220, 40, 40));
+    painter.drawEllipse(QPoint(side / 8 + i, side * 3 / 8), side / 10, side / 10);
+    painter.setBrush(QColor(40, 60, 200));
+    painter.drawRect(side * 5 / 8, side / 16 + i, side / 5, side / 5);
+    return image;
+}
+
 // Grey noise on every frame: as hard to compress as a picture gets.
 inline codec::HeldFrames noise(int frames, int delayMs)
 {
