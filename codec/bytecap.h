@@ -6,28 +6,50 @@
 namespace codec {
 
 // A bound on the bytes of a file being written: the writer stops as soon as what it has written
-// passes it, and the cap keeps how far it got, so that the caller can tell how large the whole
-// file would have been.
+// passes it, or, where the caller says how many frames the whole has, once a quarter of them
+// foretell the whole well over it; the cap keeps how far it got, so that the caller can tell how
+// large the whole file would have been.
 struct ByteCap
 {
+    // Foretold this far over the limit, the whole is over: the frames written so far miss the
+    // whole by less than this on the benchmark's animations, a quarter of them in.
+    static constexpr double ForetoldOver = 1.15;
+
     qint64 limit = 0; // 0: none
+    int total = 0; // the frames of the whole; 0: stop only once past the limit
     qint64 written = 0; // where the writer stopped: the bytes it had written,
     int frames = 0; // holding this many frames
+    qint64 first = 0; // the bytes that held the first frame
 
     bool stopped() const { return written > 0; }
-    // Whether bytes, written for that many frames so far, pass the limit; remembers where.
+    // Whether bytes, written for that many frames so far, pass the limit or foretell the whole
+    // over it; remembers where.
     bool passedBy(qint64 bytes, int framesWritten)
     {
-        if (limit <= 0 || bytes <= limit)
+        if (limit <= 0)
+            return false;
+        if (first == 0 && framesWritten >= 1)
+            first = bytes;
+        const bool over = bytes > limit
+            || (total > 0 && framesWritten > 1 && 4 * framesWritten >= total
+                && whole(bytes, framesWritten, total) > ForetoldOver * limit);
+        if (!over)
             return false;
         written = bytes;
         frames = framesWritten;
         return true;
     }
-    // The whole file's size, as the frames written before it stopped foretell it.
-    qint64 projected(int totalFrames) const
+    // The whole file's size, as the frames written before it stopped foretell it: the first
+    // frame once, each after it as those so far.
+    qint64 projected(int totalFrames) const { return whole(written, frames, totalFrames); }
+
+private:
+    qint64 whole(qint64 bytes, int count, int totalFrames) const
     {
-        return written * std::max(totalFrames, 1) / std::max(frames, 1);
+        totalFrames = std::max(totalFrames, 1);
+        if (first <= 0 || first > bytes || count <= 1)
+            return bytes * totalFrames / std::max(count, 1);
+        return first + qint64(double(bytes - first) * (totalFrames - 1) / (count - 1));
     }
 };
 

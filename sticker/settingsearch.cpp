@@ -171,6 +171,7 @@ void SettingSearch::encode(Tried &tried, const std::atomic<bool> &stop,
                            const std::atomic<bool> &telling) const
 {
     tried.cap.limit = m_shared.limit;
+    tried.cap.total = m_frames.count();
     if (telling && m_shared.began)
         m_shared.began();
     StickerEncoder::Progress progress;

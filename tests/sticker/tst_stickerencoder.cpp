@@ -24,14 +24,15 @@ void tst_StickerEncoder::stopsPastTheLimit_data()
 {
     QTest::addColumn<int>("format");
     QTest::addColumn<int>("stoppedBy"); // frames taken at most
-    QTest::newRow("GIF") << int(Format::Gif) << 20;
-    QTest::newRow("APNG") << int(Format::Apng) << 20;
+    QTest::addColumn<int>("foretoldBy"); // frames taken at most, told the whole's frames
+    QTest::newRow("GIF") << int(Format::Gif) << 20 << 12;
+    QTest::newRow("APNG") << int(Format::Apng) << 20 << 12;
     // VP9 holds 25 frames back before its first packet.
-    QTest::newRow("WebM") << int(Format::WebM) << 39;
+    QTest::newRow("WebM") << int(Format::WebM) << 39 << 39;
 }
 
-// An encode stops as soon as its file passes the limit: the frames after it are not taken, and
-// where it stopped foretells the whole file's size.
+// An encode stops as soon as its file passes the limit, or is foretold well over it: the frames
+// after it are not taken, and where it stopped foretells the whole file's size.
 void tst_StickerEncoder::stopsPastTheLimit()
 {
     QFETCH(int, format);
@@ -57,6 +58,17 @@ void tst_StickerEncoder::stopsPastTheLimit()
     QVERIFY2(taken <= stoppedBy, qPrintable(QStringLiteral("%1 frames of 40 taken").arg(taken)));
     const double foretold = double(cap.projected(40)) / whole.size();
     QVERIFY2(foretold > 0.7 && foretold < 1.5, qPrintable(QString::number(foretold)));
+
+    // Told how many frames the whole has, an encode foretold well over the limit stops a quarter
+    // of the way in, however far it is from the limit yet; one foretold just under goes on.
+    QFETCH(int, foretoldBy);
+    codec::ByteCap early { whole.size() * 2 / 3, 40 };
+    QVERIFY(StickerEncoder::encode(writing, frames, 100, cancelled, &early).isEmpty());
+    QVERIFY2(taken <= foretoldBy, qPrintable(QStringLiteral("%1 frames of 40 taken").arg(taken)));
+    QVERIFY(early.written <= early.limit || foretoldBy == stoppedBy);
+    codec::ByteCap under { whole.size() * 21 / 20, 40 };
+    QVERIFY(!StickerEncoder::encode(writing, frames, 100, cancelled, &under).isEmpty());
+    QVERIFY(!under.stopped());
 }
 
 // The search foretells a file's size from its first frames encoded alone: they must be encoded as
