@@ -6,6 +6,7 @@
 #include <QThread>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace sticker {
 
@@ -172,8 +173,6 @@ void SettingSearch::encode(Tried &tried, const std::atomic<bool> &stop,
 {
     tried.cap.limit = m_shared.limit;
     tried.cap.total = m_frames.count();
-    if (telling && m_shared.began)
-        m_shared.began();
     StickerEncoder::Progress progress;
     if (m_shared.encoding)
         progress = [this, &telling](double done) {
@@ -184,11 +183,20 @@ void SettingSearch::encode(Tried &tried, const std::atomic<bool> &stop,
                                          progress);
 }
 
+void SettingSearch::announce() const
+{
+    if (m_shared.began)
+        m_shared.began();
+}
+
 std::unique_ptr<SettingSearch::Running> SettingSearch::start(int quality, bool telling) const
 {
     auto running = std::make_unique<Running>();
     running->tried.quality = quality;
     running->telling = telling;
+    running->announced = telling;
+    if (telling)
+        announce();
     Running *encoding = running.get();
     running->thread.reset(QThread::create(
         [this, encoding] { encode(encoding->tried, encoding->stopped, encoding->telling); }));
@@ -241,6 +249,16 @@ int SettingSearch::afterOver(int quality) const
     return after >= 0 && foretoldOver(after, m_shared.model) == 0 ? after : -1;
 }
 
+void SettingSearch::planFirst()
+{
+    const int quality = m_range.next(m_shared.model, m_pixels);
+    if (quality < 0 || foretoldOver(quality, m_shared.model) > 0)
+        return;
+    m_range.tryFirst(quality);
+    if (m_held)
+        m_ahead = start(quality, false);
+}
+
 QByteArray SettingSearch::run()
 {
     const std::atomic<bool> &cancelled = m_shared.cancelled;
@@ -265,6 +283,9 @@ QByteArray SettingSearch::run()
             continue;
         }
         const int secondQuality = losslessOnly ? -1 : afterOver(quality);
+        // Nothing is tried here after the floor: the next setting's first encode may begin.
+        if (oneThread && quality <= m_floor && secondQuality < 0 && m_beforeFloor)
+            std::exchange(m_beforeFloor, nullptr)();
         // Encoded on the other core at once, and stopped once the first fits, as it is then of
         // no use; else after the first, where that did not fit. Either way the same encodes.
         const bool beside = secondQuality >= 0 && oneThread && m_held;
@@ -281,10 +302,19 @@ QByteArray SettingSearch::run()
         // The encode beside it is part of the same step: only this one tells its progress.
         Tried tried;
         if (first) {
+            // Begun silently beside the setting before, it is now the step under way; it may
+            // have ended already, and then tells so.
+            const bool silent = !first->announced;
+            if (silent)
+                announce();
+            first->telling = true;
             finish(*first, false);
+            if (silent && m_shared.encoding)
+                m_shared.encoding(1.0);
             tried = std::move(first->tried);
         } else {
             tried.quality = quality;
+            announce();
             encode(tried, cancelled, Telling);
         }
         const bool fitted = !tried.bytes.isEmpty();
@@ -300,6 +330,7 @@ QByteArray SettingSearch::run()
             second = std::move(other->tried);
         } else {
             second.quality = secondQuality;
+            announce();
             encode(second, cancelled, Telling);
         }
         if (cancelled)

@@ -23,7 +23,9 @@ namespace sticker {
 // the other core at the same time, where the frames are held (else each encode's pass decodes
 // the picture again, and two at once hold twice what one does); the encodes made are the same
 // either way. Those encoders probe on both cores too: the best quality on the other, the lower
-// ones (and, for WebP, the encode they foretell) on this one.
+// ones (and, for WebP, the encode they foretell) on this one; and a setting's floor, the last
+// quality it tries, is encoded beside the next setting's first encode, chosen before the floor's
+// result is known.
 class SettingSearch
 {
 public:
@@ -43,9 +45,22 @@ public:
     SettingSearch(const Shared &shared, const codec::FrameStream &frames, double pixels, int floor,
                   double scale, int minFrameMs, bool held);
 
+    // Told before this setting encodes its floor, the last quality it tries (an encoder of one
+    // thread only): the next setting then plans its first encode (see planFirst()).
+    void setBeforeFloor(std::function<void()> beforeFloor)
+    {
+        m_beforeFloor = std::move(beforeFloor);
+    }
+    // Chooses the first quality to try before the setting before this one knows whether its
+    // floor fits, so that where the frames are held it is encoded on the other core meanwhile;
+    // chosen so either way, the encodes made are the same.
+    void planFirst();
     // The best file under the limit; empty where none fits, or cancelled.
     QByteArray run();
     int quality() const { return m_range.fits(); }
+    const codec::FrameStream &frames() const { return m_frames; }
+    double scale() const { return m_scale; }
+    int minFrameMs() const { return m_minFrameMs; }
     // What the floor made, or was foretold to make, per pixel, where it did not fit; else 0.
     double floorPerPixel() const { return m_floorPerPixel; }
 
@@ -62,6 +77,7 @@ private:
         Tried tried;
         std::atomic<bool> stopped = false;
         std::atomic<bool> telling = false; // read as it goes: it may be handed over
+        bool announced = false; // began() was told as it started
         std::unique_ptr<QThread> thread;
         ~Running();
     };
@@ -72,6 +88,7 @@ private:
     // telling: the encode tells its progress, as the step of the search under way.
     void encode(Tried &tried, const std::atomic<bool> &stop,
                 const std::atomic<bool> &telling) const;
+    void announce() const;
     std::unique_ptr<Running> start(int quality, bool telling) const;
     // Waits for it to end, stopping it at once where stop says so, or once cancelled.
     void finish(Running &running, bool stop) const;
@@ -88,7 +105,8 @@ private:
     bool m_held;
     QualityRange m_range;
     QByteArray m_best;
-    std::unique_ptr<Running> m_ahead; // begun while the probes went on
+    std::unique_ptr<Running> m_ahead; // begun while the probes, or the setting before, went on
+    std::function<void()> m_beforeFloor;
     double m_floorPerPixel = 0;
     double m_bestBytes = 0; // of the best quality, foretold or made at this setting
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 
 namespace sticker {
 
@@ -115,52 +116,86 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
     };
     const SettingSearch::Shared shared { sticker.format,   sticker.limit, cancelled, model,
                                          sticker.attempts, began,         encoding };
-    for (qsizetype f = 0; f < frameTimes.size(); ++f) {
-        for (qsizetype s = 0; s < scales.size(); ++s) {
-            if (cancelled)
-                return {};
-            const bool smallest = s == scales.size() - 1;
-            const FrameTiming timing = timed.atMostEvery(frameTimes[f]);
-            const QSize canvas = painted.canvasSize(scales[s]);
-            const double pixels = double(canvas.width()) * canvas.height() * timing.count();
-            // A smaller size or fewer frames foretold not to fit even at the floor are passed
-            // over; the smallest size is tried before the frame rate gives way.
-            const bool last = smallest && f == frameTimes.size() - 1;
-            if (!last && (!smallest || scales.size() == 1)
-                && floorPerPixel * pixels > sticker.limit)
-                continue;
-            codec::FrameStream frames = painted.at(timing, scales[s]);
-            if (m_target.maxPlays > 0)
-                frames.loopCount = m_target.loopCountFor(frames.totalMs());
-            // At the last setting any quality will do rather than nothing.
-            const int floor = last ? 0 : StickerEncoder::floorQuality(sticker.format);
-            SettingSearch setting(shared, frames, pixels, floor, scales[s], frameTimes[f],
-                                  pixels * 4 <= heldAtMost);
-            const QByteArray best = setting.run();
-            if (cancelled)
-                return {};
-            if (setting.floorPerPixel() > 0)
-                floorPerPixel = setting.floorPerPixel();
-            if (best.isEmpty())
-                continue;
-            sticker.ok = true;
-            sticker.bytes = best;
-            sticker.quality = setting.quality();
-            sticker.size = frames.size;
-            sticker.scale = scales[s];
-            sticker.minFrameMs = frameTimes[f];
-            sticker.frameCount = frames.count();
-            sticker.durationMs = animated ? frames.totalMs() : 0;
-            sticker.plays = animated && frames.loopCount >= 0 ? frames.loopCount + 1 : 0;
-            if (m_preview == Preview::None)
-                return sticker;
-            // What the file shows, where Qt reads it back; else what went into it.
-            const bool readable = codec::PictureFormat::of(sticker.format).readBack;
-            const codec::FrameStream file
-                = readable ? codec::AnimationReader::stream(best, &cancelled) : frames;
-            sticker.shown = (file.isEmpty() ? frames : file).held(PreviewSize, MaxPreviewBytes);
+    // The settings in the order tried: each frame rate at every size, largest first.
+    const qsizetype settings = frameTimes.size() * scales.size();
+    const auto isLast = [&](qsizetype i) {
+        return i == settings - 1;
+    };
+    const auto timingAt = [&](qsizetype i) {
+        return timed.atMostEvery(frameTimes[i / scales.size()]);
+    };
+    const auto pixelsAt = [&](qsizetype i) {
+        const QSize canvas = painted.canvasSize(scales[i % scales.size()]);
+        return double(canvas.width()) * canvas.height() * timingAt(i).count();
+    };
+    // A smaller size or fewer frames foretold not to fit even at the floor are passed over; the
+    // smallest size is tried before the frame rate gives way.
+    const auto passedOver = [&](qsizetype i) {
+        const bool smallest = i % scales.size() == scales.size() - 1;
+        return !isLast(i) && (!smallest || scales.size() == 1)
+            && floorPerPixel * pixelsAt(i) > sticker.limit;
+    };
+    const auto settingAt = [&](qsizetype i) {
+        const double scale = scales[i % scales.size()], pixels = pixelsAt(i);
+        codec::FrameStream frames = painted.at(timingAt(i), scale);
+        if (m_target.maxPlays > 0)
+            frames.loopCount = m_target.loopCountFor(frames.totalMs());
+        // At the last setting any quality will do rather than nothing.
+        const int floor = isLast(i) ? 0 : StickerEncoder::floorQuality(sticker.format);
+        return std::make_unique<SettingSearch>(shared, frames, pixels, floor, scale,
+                                               frameTimes[i / scales.size()],
+                                               pixels * 4 <= heldAtMost);
+    };
+    // The next setting, planned while the floor of the one before was encoded.
+    std::unique_ptr<SettingSearch> planned;
+    qsizetype plannedAt = -1;
+    for (qsizetype i = 0; i < settings; ++i) {
+        if (cancelled)
+            return {};
+        std::unique_ptr<SettingSearch> setting;
+        if (plannedAt == i)
+            setting = std::move(planned);
+        planned.reset();
+        plannedAt = -1;
+        if (passedOver(i))
+            continue;
+        if (!setting)
+            setting = settingAt(i);
+        setting->setBeforeFloor([&, i] {
+            for (qsizetype j = i + 1; j < settings && !cancelled; ++j) {
+                if (!passedOver(j)) {
+                    planned = settingAt(j);
+                    plannedAt = j;
+                    planned->planFirst();
+                    return;
+                }
+            }
+        });
+        const QByteArray best = setting->run();
+        if (cancelled)
+            return {};
+        if (setting->floorPerPixel() > 0)
+            floorPerPixel = setting->floorPerPixel();
+        if (best.isEmpty())
+            continue;
+        const codec::FrameStream &frames = setting->frames();
+        sticker.ok = true;
+        sticker.bytes = best;
+        sticker.quality = setting->quality();
+        sticker.size = frames.size;
+        sticker.scale = setting->scale();
+        sticker.minFrameMs = setting->minFrameMs();
+        sticker.frameCount = frames.count();
+        sticker.durationMs = animated ? frames.totalMs() : 0;
+        sticker.plays = animated && frames.loopCount >= 0 ? frames.loopCount + 1 : 0;
+        if (m_preview == Preview::None)
             return sticker;
-        }
+        // What the file shows, where Qt reads it back; else what went into it.
+        const bool readable = codec::PictureFormat::of(sticker.format).readBack;
+        const codec::FrameStream file
+            = readable ? codec::AnimationReader::stream(best, &cancelled) : frames;
+        sticker.shown = (file.isEmpty() ? frames : file).held(PreviewSize, MaxPreviewBytes);
+        return sticker;
     }
     return sticker;
 }

@@ -245,19 +245,47 @@ void tst_StickerSearch::flatColoursLossless()
 void tst_StickerSearch::heldOrRepainted_data()
 {
     QTest::addColumn<int>("target");
+    // Whether the limit makes the first size and frame rate give way: an encoder of one thread
+    // then begins the next setting's first encode while the floor of the one before is encoded.
+    QTest::addColumn<bool>("givesWay");
     for (qsizetype t = 0; t < targets().size(); ++t) {
-        if (QList<Format> { Format::Gif, Format::WebP, Format::Apng }.contains(
-                targets()[t].animated)
-            && !targets()[t].stillOnly)
-            QTest::addRow("%s", qPrintable(targets()[t].fileTag)) << int(t);
+        const Format format = targets()[t].animated;
+        if (!QList<Format> { Format::Gif, Format::WebP, Format::Apng }.contains(format)
+            || targets()[t].stillOnly)
+            continue;
+        QTest::addRow("%s", qPrintable(targets()[t].fileTag)) << int(t) << false;
+        if (format == Format::Apng)
+            QTest::addRow("%s gives way", qPrintable(targets()[t].fileTag)) << int(t) << true;
     }
 }
+
+namespace {
+
+// The settings the attempts were made at.
+QSet<std::pair<double, int>> settingsOf(const QList<Attempt> &attempts)
+{
+    QSet<std::pair<double, int>> settings;
+    for (const Attempt &attempt : attempts)
+        settings.insert({ attempt.scale, attempt.minFrameMs });
+    return settings;
+}
+
+QList<std::tuple<int, double, int, qint64>> listed(const QList<Attempt> &attempts)
+{
+    QList<std::tuple<int, double, int, qint64>> list;
+    for (const Attempt &attempt : attempts)
+        list.append({ attempt.quality, attempt.scale, attempt.minFrameMs, attempt.bytes });
+    return list;
+}
+
+} // namespace
 
 // A picture whose painted frames do not fit the budget is decoded and painted again for every
 // pass, and makes the same sticker as one whose frames are held.
 void tst_StickerSearch::heldOrRepainted()
 {
     QFETCH(int, target);
+    QFETCH(bool, givesWay);
     const std::atomic<bool> cancelled = false;
     const QByteArray gif = codec::GifEncoder::encode(streamOf(movingDisc(12, 100)), 256, cancelled);
     codec::FrameStream picture = codec::AnimationReader::stream(gif, &cancelled);
@@ -283,7 +311,11 @@ void tst_StickerSearch::heldOrRepainted()
     };
     Sticker held;
     int heldPasses = 0;
-    for (int percent = 50; percent > 30 && !(held.ok && held.attempts.size() > 1); percent -= 3) {
+    const auto searchedEnough = [&] {
+        return held.ok && held.attempts.size() > 1
+            && (!givesWay || settingsOf(held.attempts).size() > 1);
+    };
+    for (int percent = 50; percent > (givesWay ? 5 : 30) && !searchedEnough(); percent -= 3) {
         tight.maxBytes = untight * percent / 100;
         told.clear();
         passes = 0;
@@ -294,9 +326,9 @@ void tst_StickerSearch::heldOrRepainted()
     const StickerSearch search(tight, { aCaption }, LongAnimation::SpeedUp);
     const Sticker repainted = search.run(picture, cancelled, {}, 0);
     QVERIFY(held.ok && repainted.ok);
-    QVERIFY(held.attempts.size() > 1);
+    QVERIFY(searchedEnough());
     QCOMPARE(repainted.bytes, held.bytes);
-    QCOMPARE(repainted.attempts.size(), held.attempts.size());
+    QCOMPARE(listed(repainted.attempts), listed(held.attempts));
     // Held: one pass a scale and frame rate tried, and one for the delays of the file read
     // back; repainted: at least one for every encode.
     QVERIFY2(
@@ -317,6 +349,7 @@ void tst_StickerSearch::heldOrRepainted()
         whole = whole || percent == 100;
     }
     const int steps = told.last().first;
+
     // Where none was encoded beside another, the last to fit told it took every frame.
     if (steps == held.attempts.size())
         QVERIFY(whole);
