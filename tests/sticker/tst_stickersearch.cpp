@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QtEndian>
 #include <QtTest>
+#include <future>
 
 using namespace sticker;
 
@@ -44,6 +45,7 @@ private slots:
     void flatColoursLossless();
     void heldOrRepainted_data();
     void heldOrRepainted();
+    void cancelledGivingWay();
     void resampledOnce();
     void paintedFirst();
     void frameBounds_data();
@@ -356,6 +358,38 @@ void tst_StickerSearch::heldOrRepainted()
     QVERIFY2(
         steps <= held.attempts.size() && 2 * steps >= held.attempts.size(),
         qPrintable(QStringLiteral("%1 steps, %2 encodes").arg(steps).arg(held.attempts.size())));
+}
+
+// A cancel stops the search at once, and the encode begun for the next setting beside the floor.
+void tst_StickerSearch::cancelledGivingWay()
+{
+    Target signal = *std::find_if(targets().cbegin(), targets().cend(),
+                                  [](const Target &target) { return target.fileTag == "Signal"; });
+    std::atomic<bool> cancelled = false;
+    const codec::FrameStream picture = streamOf(movingDisc(12, 100));
+    // A limit that the first encode, the floor at the full frame rate, misses: the next frame
+    // rate's first encode goes beside it.
+    signal.maxBytes = StickerSearch(signal, {}, LongAnimation::SpeedUp)
+                          .run(picture, cancelled)
+                          .attempts.first()
+                          .bytes
+        * 32 / 100;
+    QElapsedTimer sinceCancel;
+    StickerSearch::Reports reports;
+    reports.progress = [&](int, int percent) {
+        if (percent >= 50 && !cancelled.exchange(true))
+            sinceCancel.start();
+    };
+    auto searched = std::async(std::launch::async, [&] {
+        return StickerSearch(signal, {}, LongAnimation::SpeedUp).run(picture, cancelled, reports);
+    });
+    QVERIFY2(searched.wait_for(std::chrono::seconds(60)) == std::future_status::ready,
+             "the search ended");
+    const Sticker made = searched.get();
+    QVERIFY2(cancelled, "cancelled half way through the first encode");
+    QVERIFY(!made.ok);
+    QVERIFY2(sinceCancel.elapsed() < 2000,
+             qPrintable(QStringLiteral("ended %1 ms after the cancel").arg(sinceCancel.elapsed())));
 }
 
 // A picture of proportions no size divides evenly is resampled once, straight to its size on
