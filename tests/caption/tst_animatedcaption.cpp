@@ -22,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using caption::CaptionComposer;
 using codec::GifEncoder;
@@ -139,10 +140,21 @@ void tst_AnimatedCaption::import(const QByteArray &bytes)
                  "the animation's first frame on the picture box");
 }
 
+// Noise of enough frames that its composite takes some seconds to encode in any build: timed on
+// a few frames first (a build with sanitizers encodes many times slower than a release).
 QByteArray tst_AnimatedCaption::slowToEncode()
 {
-    if (m_slowToEncode.isEmpty())
-        m_slowToEncode = gifOf(noise({ 300, 180 }, 120));
+    if (m_slowToEncode.isEmpty()) {
+        const QSize size(300, 180);
+        const int timed = 12;
+        const Animation few = noise(size, timed);
+        QElapsedTimer encoding;
+        encoding.start();
+        gifOf(few);
+        const double msPerFrame = std::max<double>(encoding.elapsed(), 1.0) / timed;
+        const int frames = std::clamp(int(3000 / msPerFrame), 120, 800);
+        m_slowToEncode = gifOf(noise(size, frames));
+    }
     return m_slowToEncode;
 }
 
