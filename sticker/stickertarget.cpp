@@ -75,10 +75,13 @@ const QList<Target> &targets()
           0,
           0,
           true },
+        // An animated PNG's frames last at least 20 ms, as a GIF's: browsers (and the chats built
+        // on them) show a frame of 10 ms or less for 100 ms, so a long animation sped up into a
+        // few seconds would play many times slower.
         { QStringLiteral("Discord"), QStringLiteral("Discord"), QStringLiteral("discord"), F::Apng,
-          F::Png, false, C::Square, 320, 512'000, 512'000, 5000, 0, 0 },
+          F::Png, false, C::Square, 320, 512'000, 512'000, 5000, 0, 20 },
         { QStringLiteral("Signal"), QStringLiteral("Signal"), QStringLiteral("signal"), F::Apng,
-          F::Png, false, C::Square, 512, 300'000, 300'000, 3000, 0, 0 },
+          F::Png, false, C::Square, 512, 300'000, 300'000, 3000, 0, 20 },
         { QStringLiteral("Telegram 自定义表情"), QStringLiteral("Telegram表情"),
           QStringLiteral("telegram-emoji"), F::WebM, F::WebP, false, C::Square, 100, 256'000,
           512'000, 3000, 30, 0 },
@@ -88,11 +91,11 @@ const QList<Target> &targets()
         { QStringLiteral("Slack 表情"), QStringLiteral("Slack"), QStringLiteral("slack"), F::Gif,
           F::Png, false, C::Square, 128, 128'000, 128'000, 0, 0, 20 },
         { QStringLiteral("iMessage"), QStringLiteral("iMessage"), QStringLiteral("imessage"),
-          F::Apng, F::Png, false, C::Square, 618, 500'000, 500'000, 0, 0, 0 },
+          F::Apng, F::Png, false, C::Square, 618, 500'000, 500'000, 0, 0, 20 },
         // LINE: all plays together within 4 s, 5 to 20 frames; its stills have even sides.
         { QStringLiteral("LINE 动态贴图"), QStringLiteral("LINE动态"),
           QStringLiteral("line-animated"), F::Apng, F::Png, false, C::Within, 0, 300'000, 300'000,
-          4000, 0, 0, QSize(320, 270), false, 5, 20, 4 },
+          4000, 0, 20, QSize(320, 270), false, 5, 20, 4 },
         { QStringLiteral("LINE 贴图"), QStringLiteral("LINE"), QStringLiteral("line"), F::Png,
           F::Png, true, C::Within, 0, 1'000'000, 1'000'000, 0, 0, 0, QSize(370, 320), true },
         { QStringLiteral("原图"), QStringLiteral("原图"), QStringLiteral("original"), F::Gif,

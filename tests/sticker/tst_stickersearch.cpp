@@ -50,6 +50,8 @@ private slots:
     void paintedFirst();
     void frameBounds_data();
     void frameBounds();
+    void shortFramesJoined_data();
+    void shortFramesJoined();
 };
 
 void tst_StickerSearch::everyTarget_data()
@@ -480,6 +482,31 @@ void tst_StickerSearch::frameBounds()
              qPrintable(QString::number(file.images.size())));
     for (qsizetype i = 1; i < file.images.size(); ++i)
         QVERIFY2(file.images[i] != file.images[i - 1], qPrintable(QString::number(i)));
+}
+
+void tst_StickerSearch::shortFramesJoined_data()
+{
+    QTest::addColumn<int>("target");
+    for (qsizetype t = 0; t < targets().size(); ++t) {
+        if (QList<Format> { Format::Gif, Format::Apng }.contains(targets()[t].animated)
+            && !targets()[t].stillOnly)
+            QTest::addRow("%s", qPrintable(targets()[t].fileTag)) << int(t);
+    }
+}
+
+// Browsers, and the chats built on them, show a GIF's or an animated PNG's frame of 10 ms or less
+// for 100 ms: frames that short (a fast source, or a long one sped up) are joined.
+void tst_StickerSearch::shortFramesJoined()
+{
+    QFETCH(int, target);
+    const std::atomic<bool> cancelled = false;
+    const Sticker made = StickerSearch(targets()[target], {}, LongAnimation::SpeedUp)
+                             .run(streamOf(movingDisc(30, 5)), cancelled);
+    QVERIFY(made.ok);
+    const DecodedSticker file = DecodedSticker::of(made.bytes, made.format);
+    QVERIFY(file.images.size() > 1);
+    for (const int ms : file.durations)
+        QVERIFY2(ms > 10, qPrintable(QStringLiteral("a frame of %1 ms").arg(ms)));
 }
 
 QTEST_MAIN(tst_StickerSearch)
