@@ -11,14 +11,6 @@
 
 namespace exporting {
 
-namespace {
-
-// Two at a time: the machines the program runs on have two cores at least, and each search
-// holds up to its painted frames' budget.
-constexpr int SearchesAtOnce = 2;
-
-} // namespace
-
 AllStickers::AllStickers(QObject *parent)
     : QObject(parent)
     , m_workers(new platform::WorkerThreads("export-all", this))
@@ -53,7 +45,7 @@ void AllStickers::start(const QByteArray &picture, const QList<balloon::Caption>
     m_stem = stem;
     m_next = 0;
     m_running = 0;
-    for (int i = 0; i < SearchesAtOnce; ++i)
+    for (int i = 0; i < sticker::StickerSearch::SearchesAtOnce; ++i)
         startNext();
 }
 

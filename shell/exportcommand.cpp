@@ -7,6 +7,7 @@
 #include "pictures/picturecheck.h"
 #include "pictures/picturetransfer.h"
 #include "platform/fileio.h"
+#include "platform/memory.h"
 #include "shell/mainwindow.h"
 #include "sticker/stickerfacts.h"
 #include "sticker/stickersearch.h"
@@ -164,6 +165,7 @@ int ExportCommand::run() const
                           job.target->advisedFor(bytes), captionOn(*this, frames.size),
                           sticker::LongAnimation::SpeedUp, sticker::StickerSearch::Preview::None)
                           .run(frames, cancelled);
+                platform::returnFreedMemory();
                 const QString facts = sticker::factsOf(made, sticker::LongAnimation::SpeedUp);
                 if (made.ok) {
                     const QString out
@@ -190,8 +192,8 @@ int ExportCommand::run() const
             print(written ? stdout : stderr, line);
         }
     };
-    const size_t workers
-        = std::min<size_t>(std::max(2u, std::thread::hardware_concurrency()), jobs.size());
+    // However many cores the machine has: every search at once would hold its own frames.
+    const size_t workers = std::min<size_t>(sticker::StickerSearch::SearchesAtOnce, jobs.size());
     std::vector<std::thread> threads;
     for (size_t i = 1; i < workers; ++i)
         threads.emplace_back(work);

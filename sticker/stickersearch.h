@@ -51,6 +51,9 @@ class StickerSearch
 {
 public:
     static constexpr int LowestFps = 5;
+    // Many stickers are searched for two at a time: a search keeps both cores busy much of the
+    // time already, and each holds up to its painted frames' budget.
+    static constexpr int SearchesAtOnce = 2;
 
     // Without a preview the sticker's shown frames stay empty: the file is not read back.
     enum class Preview { Made, None };
