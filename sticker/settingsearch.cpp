@@ -133,8 +133,7 @@ void SettingSearch::probe()
             tell(ifOver);
             QualityRange range = m_range;
             range.tried(100, -1);
-            const int next = range.next(ifOver, m_pixels);
-            if (next >= 0 && foretoldOver(next, ifOver) == 0)
+            if (const int next = worthEncoding(range, ifOver); next >= 0)
                 m_ahead = start(next, true);
         }
         // The probe stops soon after a cancel.
@@ -227,6 +226,13 @@ void SettingSearch::told(Tried &tried)
         m_floorPerPixel = whole / m_pixels;
 }
 
+// The next quality of the range, where it is not the floor foretold far over the limit; else -1.
+int SettingSearch::worthEncoding(const QualityRange &range, const SizeModel &model) const
+{
+    const int quality = range.next(model, m_pixels);
+    return quality >= 0 && foretoldOver(quality, model) == 0 ? quality : -1;
+}
+
 // The floor's bytes where they are foretold far over the limit; else 0.
 double SettingSearch::foretoldOver(int quality, const SizeModel &model) const
 {
@@ -245,14 +251,13 @@ int SettingSearch::afterOver(int quality) const
         return -1;
     QualityRange ifOver = m_range;
     ifOver.tried(quality, -1);
-    const int after = ifOver.next(m_shared.model, m_pixels);
-    return after >= 0 && foretoldOver(after, m_shared.model) == 0 ? after : -1;
+    return worthEncoding(ifOver, m_shared.model);
 }
 
 void SettingSearch::planFirst()
 {
-    const int quality = m_range.next(m_shared.model, m_pixels);
-    if (quality < 0 || foretoldOver(quality, m_shared.model) > 0)
+    const int quality = worthEncoding(m_range, m_shared.model);
+    if (quality < 0)
         return;
     m_range.tryFirst(quality);
     if (m_held)

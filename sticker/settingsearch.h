@@ -93,6 +93,7 @@ private:
     // Waits for it to end, stopping it at once where stop says so, or once cancelled.
     void finish(Running &running, bool stop) const;
     void told(Tried &tried);
+    int worthEncoding(const QualityRange &range, const SizeModel &model) const;
     double foretoldOver(int quality, const SizeModel &model) const;
     int afterOver(int quality) const;
 
