@@ -66,7 +66,8 @@ qint64 oneEncodeBytes(const QByteArray &gif, const sticker::Target &target,
     const codec::FrameStream picture = codec::AnimationReader::stream(gif, &cancelled);
     const sticker::StickerSearch search(target, captions, sticker::LongAnimation::SpeedUp);
     const sticker::StickerPainter painter(target, picture.size, captions);
-    sticker::PaintedFrames painted(picture, painter, cancelled, 0);
+    sticker::FrameBudget none(0);
+    sticker::PaintedFrames painted(picture, painter, cancelled, none);
     const codec::FrameStream frames
         = painted.at(search.asPlayed(picture).atMostEvery(made.minFrameMs), made.scale);
     return sticker::StickerEncoder::encode(made.format, frames, made.quality, cancelled).size();

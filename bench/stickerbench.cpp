@@ -302,8 +302,9 @@ void printStickerTable(const QString &filter, bool oursOnly)
             const sticker::FrameTiming timing = search.asPlayed(picture);
             const sticker::StickerPainter painter(target, picture.size, captions);
             const std::atomic<bool> cancelled = false;
+            sticker::FrameBudget budget(sticker::PaintedFrames::MaxHeldBytes);
             const codec::HeldFrames full
-                = sticker::PaintedFrames(picture, painter, cancelled)
+                = sticker::PaintedFrames(picture, painter, cancelled, budget)
                       .at(timing, 1.0)
                       .held(QSize(1 << 15, 1 << 15), std::numeric_limits<qint64>::max());
             const Format format = target.formatFor(timing.isAnimated());
@@ -318,7 +319,7 @@ void printStickerTable(const QString &filter, bool oursOnly)
             double floorMs = 0;
             if (ours.ok) {
                 const qint64 floorStart = monotonicNs();
-                sticker::PaintedFrames painted(picture, painter, cancelled);
+                sticker::PaintedFrames painted(picture, painter, cancelled, budget);
                 codec::FrameStream frames
                     = painted.at(timing.atMostEvery(ours.minFrameMs), ours.scale);
                 if (target.maxPlays > 0)

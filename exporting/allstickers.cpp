@@ -11,10 +11,13 @@
 
 namespace exporting {
 
-AllStickers::AllStickers(QObject *parent)
+AllStickers::AllStickers(std::shared_ptr<sticker::FrameBudget> budget, QObject *parent)
     : QObject(parent)
     , m_workers(new platform::WorkerThreads("export-all", this))
     , m_files(new platform::FileJobs(this))
+    , m_budget(budget ? std::move(budget)
+                      : std::make_shared<sticker::FrameBudget>(
+                            sticker::StickerSearch::HeldAtOnceBytes))
 {
 }
 
@@ -63,11 +66,12 @@ void AllStickers::startNext()
     const sticker::Target target = sticker::targets()[row].advisedFor(m_picture);
     m_workers->startReturning([this, number, row, target, picture = m_picture,
                                captions = m_captions, longAnimation = m_longAnimation,
-                               cancelled = m_cancelled]() -> std::function<void()> {
+                               cancelled = m_cancelled,
+                               budget = m_budget]() -> std::function<void()> {
         const codec::FrameStream frames = codec::AnimationReader::stream(picture, cancelled.get());
         const sticker::Sticker made = sticker::StickerSearch(target, captions, longAnimation,
                                                              sticker::StickerSearch::Preview::None)
-                                          .run(frames, *cancelled);
+                                          .run(frames, *cancelled, {}, budget.get());
         platform::returnFreedMemory();
         if (*cancelled)
             return {};

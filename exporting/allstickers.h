@@ -5,6 +5,7 @@
 #include "sticker/stickersearch.h"
 
 #include <QObject>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -17,12 +18,14 @@ namespace exporting {
 // Every chat's sticker of a picture and its caption, written into a folder as
 // `<stem>-<chat>.<suffix>`: two searches at a time (both cores), each chat's file written as
 // soon as its sticker is found. Starting again or cancel() stops them all; what a stopped run
-// would have said never comes.
+// would have said never comes. The searches' painted frames share the budget (by default one of
+// their own, of StickerSearch::HeldAtOnceBytes).
 class AllStickers : public QObject
 {
     Q_OBJECT
 public:
-    explicit AllStickers(QObject *parent = nullptr);
+    explicit AllStickers(std::shared_ptr<sticker::FrameBudget> budget = {},
+                         QObject *parent = nullptr);
     // Stops the searches and waits for their threads.
     ~AllStickers() override;
 
@@ -44,6 +47,7 @@ private:
 
     platform::WorkerThreads *m_workers;
     platform::FileJobs *m_files;
+    std::shared_ptr<sticker::FrameBudget> m_budget;
     document::Newest m_newest; // the run under way
     document::Newest::Flag m_cancelled;
     QByteArray m_picture;

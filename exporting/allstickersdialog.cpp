@@ -9,9 +9,10 @@
 
 namespace exporting {
 
-AllStickersDialog::AllStickersDialog(QWidget *parent)
+AllStickersDialog::AllStickersDialog(std::shared_ptr<sticker::FrameBudget> budget,
+                                     QWidget *parent)
     : QDialog(parent)
-    , m_job(new AllStickers(this))
+    , m_job(new AllStickers(std::move(budget), this))
     , m_lines(new QListWidget(this))
     , m_button(new QPushButton(QStringLiteral("取消"), this))
 {

@@ -4,6 +4,7 @@
 #include "sticker/stickersearch.h"
 
 #include <QDialog>
+#include <memory>
 #include <optional>
 
 class QListWidget;
@@ -14,12 +15,13 @@ namespace exporting {
 class AllStickers;
 
 // 全部导出: a line for every chat, saying what is being made and then what was written or why
-// nothing was; 取消 stops every search, and becomes 关闭 once all are done.
+// nothing was; 取消 stops every search, and becomes 关闭 once all are done. The searches' painted
+// frames share the budget.
 class AllStickersDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit AllStickersDialog(QWidget *parent);
+    AllStickersDialog(std::shared_ptr<sticker::FrameBudget> budget, QWidget *parent);
 
     void start(const QByteArray &picture, const QList<balloon::Caption> &captions,
                sticker::LongAnimation longAnimation, const QString &folder, const QString &stem);

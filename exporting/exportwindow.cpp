@@ -45,7 +45,8 @@ ExportWindow::ExportWindow(document::PictureDocument *document, QWidget *parent)
     , m_cancel(button(QStringLiteral("取消"), "cancelButton", this))
     , m_copy(button(QStringLiteral("复制"), "copyButton", this))
     , m_save(button(QStringLiteral("保存…"), "saveButton", this))
-    , m_job(new StickerJob(this))
+    , m_frameBudget(std::make_shared<sticker::FrameBudget>(sticker::StickerSearch::HeldAtOnceBytes))
+    , m_job(new StickerJob(m_frameBudget, this))
     , m_dialog(new platform::FileDialog(
           { QStringLiteral("exportDialog"), QStringLiteral("保存表情"), QStringLiteral("表情"),
             QStringLiteral("表情文件"), sticker::filePatterns(), QStringLiteral("gif") },
@@ -236,7 +237,7 @@ void ExportWindow::exportAll()
     if (!folder)
         return;
     if (!m_all)
-        m_all = new AllStickersDialog(this);
+        m_all = new AllStickersDialog(m_frameBudget, this);
     const QString file = m_document->pictureFile();
     m_all->start(m_document->picture(), captions(), longAnimation(), *folder,
                  file.isEmpty() ? QStringLiteral("表情") : QFileInfo(file).completeBaseName());

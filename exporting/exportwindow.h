@@ -3,6 +3,7 @@
 #include "sticker/stickersearch.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -77,6 +78,8 @@ private:
     QPushButton *m_cancel;
     QPushButton *m_copy;
     QPushButton *m_save;
+    // The window's sticker and those of 全部导出 may be searched for at the same time.
+    std::shared_ptr<sticker::FrameBudget> m_frameBudget;
     StickerJob *m_job;
     platform::FileDialog *m_dialog;
     pictures::PictureOutlet *m_outlet;

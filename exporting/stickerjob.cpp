@@ -8,9 +8,10 @@
 
 namespace exporting {
 
-StickerJob::StickerJob(QObject *parent)
+StickerJob::StickerJob(std::shared_ptr<sticker::FrameBudget> budget, QObject *parent)
     : QObject(parent)
     , m_workers(new platform::WorkerThreads("export", this))
+    , m_budget(std::move(budget))
 {
 }
 
@@ -34,8 +35,8 @@ void StickerJob::start(const QByteArray &picture, const QList<balloon::Caption> 
     m_running = true;
     const int number = ticket.number;
     const auto cancelled = ticket.cancelled;
-    m_workers->startReturning([this, number, cancelled, picture, captions, target,
-                               longAnimation]() -> std::function<void()> {
+    m_workers->startReturning([this, number, cancelled, picture, captions, target, longAnimation,
+                               budget = m_budget]() -> std::function<void()> {
         // A search frees hundreds of megabytes of frames that the C library would keep: what
         // one before it left goes back first, and its own after it.
         platform::returnFreedMemory();
@@ -58,7 +59,7 @@ void StickerJob::start(const QByteArray &picture, const QList<balloon::Caption> 
             tell([this, first] { emit painted(first); });
         };
         const sticker::Sticker made = sticker::StickerSearch(target, captions, longAnimation)
-                                          .run(frames, *cancelled, reports);
+                                          .run(frames, *cancelled, reports, budget.get());
         platform::returnFreedMemory();
         if (*cancelled)
             return {};

@@ -5,6 +5,7 @@
 #include "sticker/stickersearch.h"
 
 #include <QObject>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -15,12 +16,14 @@ namespace exporting {
 
 // Makes one sticker at a time on a worker: the picture decoded, painted and searched under the
 // target's limit. Starting another, or cancel(), stops the one running; what a stopped search
-// would have said never comes.
+// would have said never comes. Its painted frames count against the budget, where one is shared
+// with other searches.
 class StickerJob : public QObject
 {
     Q_OBJECT
 public:
-    explicit StickerJob(QObject *parent = nullptr);
+    explicit StickerJob(std::shared_ptr<sticker::FrameBudget> budget = {},
+                        QObject *parent = nullptr);
     // Stops the search and waits for its thread.
     ~StickerJob() override;
 
@@ -39,6 +42,7 @@ signals:
 
 private:
     platform::WorkerThreads *m_workers;
+    std::shared_ptr<sticker::FrameBudget> m_budget;
     document::Newest m_newest;
     bool m_running = false;
 };

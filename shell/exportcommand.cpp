@@ -150,6 +150,7 @@ int ExportCommand::run() const
     std::atomic<bool> failed = false;
     const std::atomic<bool> cancelled = false;
     std::mutex printing;
+    sticker::FrameBudget budget(sticker::StickerSearch::HeldAtOnceBytes);
     const auto work = [&] {
         for (size_t i = next++; i < jobs.size(); i = next++) {
             const Job &job = jobs[i];
@@ -164,7 +165,7 @@ int ExportCommand::run() const
                     = sticker::StickerSearch(
                           job.target->advisedFor(bytes), captionOn(*this, frames.size),
                           sticker::LongAnimation::SpeedUp, sticker::StickerSearch::Preview::None)
-                          .run(frames, cancelled);
+                          .run(frames, cancelled, {}, &budget);
                 platform::returnFreedMemory();
                 const QString facts = sticker::factsOf(made, sticker::LongAnimation::SpeedUp);
                 if (made.ok) {

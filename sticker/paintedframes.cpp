@@ -5,12 +5,17 @@
 namespace sticker {
 
 PaintedFrames::PaintedFrames(const codec::FrameStream &picture, const StickerPainter &painter,
-                             const std::atomic<bool> &cancelled, qint64 maxHeldBytes)
+                             const std::atomic<bool> &cancelled, FrameBudget &budget)
     : m_picture(picture)
     , m_painter(painter)
     , m_cancelled(cancelled)
-    , m_maxHeldBytes(maxHeldBytes)
+    , m_budget(budget)
 {
+}
+
+PaintedFrames::~PaintedFrames()
+{
+    m_budget.giveBack(m_heldBytes);
 }
 
 codec::FrameStream PaintedFrames::at(const FrameTiming &timing, double scale)
@@ -81,22 +86,32 @@ void PaintedFrames::hold(double scale, int source, const QImage &painted)
 {
     const std::lock_guard lock(m_mutex);
     const qint64 bytes = painted.sizeInBytes();
-    if (m_heldBytes + bytes > m_maxHeldBytes) {
+    if (!takeBytes(bytes)) {
         // The frames of other scales make room first: the search seldom goes back to them.
         for (auto it = m_held.begin(); it != m_held.end();) {
             if (it->first == scale) {
                 ++it;
                 continue;
             }
+            qint64 freed = 0;
             for (const QImage &image : std::as_const(it->second))
-                m_heldBytes -= image.sizeInBytes();
+                freed += image.sizeInBytes();
+            m_heldBytes -= freed;
+            m_budget.giveBack(freed);
             it = m_held.erase(it);
         }
+        if (!takeBytes(bytes))
+            return;
     }
-    if (m_heldBytes + bytes > m_maxHeldBytes)
-        return;
     m_held[scale].insert(source, painted);
+}
+
+bool PaintedFrames::takeBytes(qint64 bytes)
+{
+    if (m_heldBytes + bytes > MaxHeldBytes || !m_budget.take(bytes))
+        return false;
     m_heldBytes += bytes;
+    return true;
 }
 
 } // namespace sticker

@@ -12,6 +12,8 @@
 
 namespace sticker {
 
+static_assert(StickerSearch::HeldAtOnceBytes == PaintedFrames::MaxHeldBytes * 3 / 2);
+
 namespace {
 
 // The scales the search goes down through, largest first.
@@ -73,7 +75,7 @@ FrameTiming StickerSearch::asPlayed(const codec::FrameStream &picture) const
 }
 
 Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<bool> &cancelled,
-                           const Reports &reports, qint64 maxHeldBytes) const
+                           const Reports &reports, FrameBudget *budget) const
 {
     Sticker sticker;
     if (picture.isEmpty())
@@ -87,8 +89,10 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
     sticker.firstFrameOnly = picture.isAnimated() && !animated;
 
     const StickerPainter painter(m_target, picture.size, m_captions);
-    const qint64 heldAtMost = maxHeldBytes < 0 ? PaintedFrames::MaxHeldBytes : maxHeldBytes;
-    PaintedFrames painted(picture, painter, cancelled, heldAtMost);
+    FrameBudget own(PaintedFrames::MaxHeldBytes);
+    FrameBudget &held = budget ? *budget : own;
+    const qint64 heldAtMost = std::min(PaintedFrames::MaxHeldBytes, held.bytes());
+    PaintedFrames painted(picture, painter, cancelled, held);
     const QList<double> scales = scalesDownTo(m_target.minScaleFor(picture.size));
     const QList<int> frameTimes = frameTimesUpTo(timed, m_target.minFrames);
     if (reports.painted) {

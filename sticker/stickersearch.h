@@ -3,6 +3,7 @@
 #include "codec/framestream.h"
 #include "document/history.h"
 #include "sticker/frametiming.h"
+#include "sticker/framebudget.h"
 #include "sticker/stickertarget.h"
 
 #include <QByteArray>
@@ -52,8 +53,10 @@ class StickerSearch
 public:
     static constexpr int LowestFps = 5;
     // Many stickers are searched for two at a time: a search keeps both cores busy much of the
-    // time already, and each holds up to its painted frames' budget.
+    // time already. The searches at once share a budget for their painted frames, half as much
+    // again as one search holds at most (PaintedFrames::MaxHeldBytes).
     static constexpr int SearchesAtOnce = 2;
+    static constexpr qint64 HeldAtOnceBytes = 192 * 1024 * 1024;
 
     // Without a preview the sticker's shown frames stay empty: the file is not read back.
     enum class Preview { Made, None };
@@ -81,9 +84,9 @@ public:
         std::function<void(const codec::HeldFrames &first)> painted;
     };
     // The picture's passes are made on this thread, as often as the search needs; painted frames
-    // are held within maxHeldBytes, made afresh beyond it.
+    // are held within the budget (by default one of the search's own), made afresh beyond it.
     Sticker run(const codec::FrameStream &picture, const std::atomic<bool> &cancelled,
-                const Reports &reports = {}, qint64 maxHeldBytes = -1) const;
+                const Reports &reports = {}, FrameBudget *budget = nullptr) const;
 
 private:
     Target m_target;

@@ -4,6 +4,7 @@
 #include "codec/gifencoder.h"
 #include "composite/framelayout.h"
 #include "platform/fonts.h"
+#include "sticker/paintedframes.h"
 #include "sticker/stickerencoder.h"
 #include "sticker/stickerpainter.h"
 #include "sticker/stickersearch.h"
@@ -45,6 +46,7 @@ private slots:
     void flatColoursLossless();
     void heldOrRepainted_data();
     void heldOrRepainted();
+    void sharedFrameBudget();
     void cancelledGivingWay();
     void resampledOnce();
     void paintedFirst();
@@ -328,7 +330,8 @@ void tst_StickerSearch::heldOrRepainted()
         heldPasses = std::exchange(passes, 0);
     }
     const StickerSearch search(tight, { aCaption }, LongAnimation::SpeedUp);
-    const Sticker repainted = search.run(picture, cancelled, {}, 0);
+    FrameBudget none(0);
+    const Sticker repainted = search.run(picture, cancelled, {}, &none);
     QVERIFY(held.ok && repainted.ok);
     QVERIFY(searchedEnough());
     QCOMPARE(repainted.bytes, held.bytes);
@@ -363,6 +366,49 @@ void tst_StickerSearch::heldOrRepainted()
 }
 
 // A cancel stops the search at once, and the encode begun for the next setting beside the floor.
+// Searches at the same time share their painted frames' budget: what one holds another cannot,
+// and paints afresh for each pass, until the first has let its frames go.
+void tst_StickerSearch::sharedFrameBudget()
+{
+    const Target *whatsapp = targetNamed(QStringLiteral("whatsapp"));
+    QVERIFY(whatsapp);
+    const std::atomic<bool> cancelled = false;
+    const codec::HeldFrames disc = movingDisc(8, 100);
+    codec::FrameStream picture = streamOf(disc);
+    int decodes = 0;
+    const auto decoding = picture.pass;
+    picture.pass = [&decodes, decoding](const codec::FrameStream::Take &take) {
+        ++decodes;
+        return decoding(take);
+    };
+    const StickerPainter painter(*whatsapp, picture.size, { aCaption });
+    const FrameTiming timing = StickerSearch(*whatsapp, { aCaption }, LongAnimation::SpeedUp)
+                                   .asPlayed(picture);
+    QCOMPARE(timing.count(), 8);
+    const qint64 frameBytes = painter.paint(disc.images.first(), 1.0).sizeInBytes();
+    FrameBudget budget(10 * frameBytes); // one search's frames and a quarter
+    // How often the picture is decoded for two passes over the painted frames.
+    const auto decodedForTwoPasses = [&](PaintedFrames &painted) {
+        decodes = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            int taken = 0;
+            painted.at(timing, 1.0).pass([&taken](int, const QImage &) { return ++taken > 0; });
+            if (taken != timing.count())
+                return -1;
+        }
+        return decodes;
+    };
+    auto first = std::make_unique<PaintedFrames>(picture, painter, cancelled, budget);
+    QCOMPARE(decodedForTwoPasses(*first), 1);
+    {
+        PaintedFrames second(picture, painter, cancelled, budget);
+        QCOMPARE(decodedForTwoPasses(second), 2);
+    }
+    first.reset();
+    PaintedFrames third(picture, painter, cancelled, budget);
+    QCOMPARE(decodedForTwoPasses(third), 1);
+}
+
 void tst_StickerSearch::cancelledGivingWay()
 {
     Target signal = *std::find_if(targets().cbegin(), targets().cend(),
@@ -472,7 +518,8 @@ void tst_StickerSearch::frameBounds()
     const StickerSearch search(*line, { aCaption }, LongAnimation::SpeedUp);
     const codec::FrameStream picture = streamOf(movingDisc(frames, delayMs));
     const Sticker held = search.run(picture, cancelled);
-    const Sticker repainted = search.run(picture, cancelled, {}, 0);
+    FrameBudget none(0);
+    const Sticker repainted = search.run(picture, cancelled, {}, &none);
     QVERIFY(held.ok && repainted.ok);
     QCOMPARE(repainted.bytes, held.bytes);
     QCOMPARE(playsOf(held.bytes), plays);
