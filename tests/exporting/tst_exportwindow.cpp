@@ -210,6 +210,16 @@ void tst_ExportWindow::previewWhileSearching()
     exporting::ExportWindow *window = m_editor->openExport(2); // Telegram video: a slow encoder
     QVERIFY(window);
     QSignalSpy ready(window, &exporting::ExportWindow::stickerReady);
+    // What the bar says while the search works, each time it moves: a short encode would pass
+    // between two looks at it.
+    auto *progress = window->findChild<QProgressBar *>(QStringLiteral("progress"));
+    QStringList told;
+    if (progress->isVisible())
+        told << progress->text();
+    connect(progress, &QProgressBar::valueChanged, this, [&] {
+        if (ready.isEmpty())
+            told << progress->text();
+    });
     auto *preview = window->findChild<QWidget *>(QStringLiteral("preview"));
     // The photograph's dark sky and green hill, and the balloon's fill, each in the preview.
     const auto shown = [preview](const QColor &colour, int tolerance) {
@@ -226,14 +236,11 @@ void tst_ExportWindow::previewWhileSearching()
     QVERIFY2(ready.isEmpty(), "shown before the sticker was made");
     QVERIFY(shown(QColor(30, 120, 50), 12));
     QVERIFY(shown(balloon::BalloonPainter::fillColor(), 12));
-    auto *progress = window->findChild<QProgressBar *>(QStringLiteral("progress"));
     QVERIFY(progress->isVisible());
-    // The bar tells the encode under way, as far as it has got.
-    QTRY_VERIFY2_WITH_TIMEOUT(progress->text().startsWith(QStringLiteral("第 1 次编码"))
-                                  || !ready.isEmpty(),
-                              "the first encode's progress", 10000);
-    QVERIFY2(ready.isEmpty(), "told before the sticker was made");
     QVERIFY2(ready.wait(ReadyMs), "a sticker made");
+    // The bar told the encode under way, as far as it had got, before the sticker was made.
+    QVERIFY2(!told.filter(QRegularExpression(QStringLiteral("^第 1 次编码 \\d+%$"))).isEmpty(),
+             qPrintable(told.join(QStringLiteral(", "))));
 }
 
 // 白边 is on for the chats that advise it when the picture has clear pixels, and the sticker has
