@@ -9,8 +9,7 @@
 
 namespace exporting {
 
-AllStickersDialog::AllStickersDialog(std::shared_ptr<sticker::FrameBudget> budget,
-                                     QWidget *parent)
+AllStickersDialog::AllStickersDialog(std::shared_ptr<sticker::FrameBudget> budget, QWidget *parent)
     : QDialog(parent)
     , m_job(new AllStickers(std::move(budget), this))
     , m_lines(new QListWidget(this))

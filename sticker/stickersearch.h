@@ -2,8 +2,8 @@
 
 #include "codec/framestream.h"
 #include "document/history.h"
-#include "sticker/frametiming.h"
 #include "sticker/framebudget.h"
+#include "sticker/frametiming.h"
 #include "sticker/stickertarget.h"
 
 #include <QByteArray>

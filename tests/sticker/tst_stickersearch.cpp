@@ -382,8 +382,8 @@ void tst_StickerSearch::sharedFrameBudget()
         return decoding(take);
     };
     const StickerPainter painter(*whatsapp, picture.size, { aCaption });
-    const FrameTiming timing = StickerSearch(*whatsapp, { aCaption }, LongAnimation::SpeedUp)
-                                   .asPlayed(picture);
+    const FrameTiming timing
+        = StickerSearch(*whatsapp, { aCaption }, LongAnimation::SpeedUp).asPlayed(picture);
     QCOMPARE(timing.count(), 8);
     const qint64 frameBytes = painter.paint(disc.images.first(), 1.0).sizeInBytes();
     FrameBudget budget(10 * frameBytes); // one search's frames and a quarter
