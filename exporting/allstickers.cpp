@@ -15,9 +15,7 @@ AllStickers::AllStickers(std::shared_ptr<sticker::FrameBudget> budget, QObject *
     : QObject(parent)
     , m_workers(new platform::WorkerThreads("export-all", this))
     , m_files(new platform::FileJobs(this))
-    , m_budget(
-          budget ? std::move(budget)
-                 : std::make_shared<sticker::FrameBudget>(sticker::StickerSearch::HeldAtOnceBytes))
+    , m_budget(std::move(budget))
 {
 }
 

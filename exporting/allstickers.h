@@ -18,14 +18,12 @@ namespace exporting {
 // Every chat's sticker of a picture and its caption, written into a folder as
 // `<stem>-<chat>.<suffix>`: two searches at a time (both cores), each chat's file written as
 // soon as its sticker is found. Starting again or cancel() stops them all; what a stopped run
-// would have said never comes. The searches' painted frames share the budget (by default one of
-// their own, of StickerSearch::HeldAtOnceBytes).
+// would have said never comes. The searches' painted frames share the budget.
 class AllStickers : public QObject
 {
     Q_OBJECT
 public:
-    explicit AllStickers(std::shared_ptr<sticker::FrameBudget> budget = {},
-                         QObject *parent = nullptr);
+    AllStickers(std::shared_ptr<sticker::FrameBudget> budget, QObject *parent = nullptr);
     // Stops the searches and waits for their threads.
     ~AllStickers() override;
 
