@@ -193,7 +193,8 @@ int ExportCommand::run() const
             print(written ? stdout : stderr, line);
         }
     };
-    // However many cores the machine has: every search at once would hold its own frames.
+    // However many cores the machine has: each search keeps both cores busy much of the time
+    // and has encoders of its own, and the searches share one budget of painted frames.
     const size_t workers = std::min<size_t>(sticker::StickerSearch::SearchesAtOnce, jobs.size());
     std::vector<std::thread> threads;
     for (size_t i = 1; i < workers; ++i)

@@ -6,6 +6,7 @@
 #include "sticker/stickerpainter.h"
 
 #include <QHash>
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -33,6 +34,8 @@ public:
 
     // The frames the timing shows at a share of the target's full size; valid while this is.
     codec::FrameStream at(const FrameTiming &timing, double scale);
+    // The most this may hold: its own bound, or less where the budget is smaller.
+    qint64 mostHeld() const { return std::min(MaxHeldBytes, m_budget.bytes()); }
     QSize canvasSize(double scale) const { return m_painter.canvasSize(scale); }
 
 private:

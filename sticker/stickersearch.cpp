@@ -91,7 +91,6 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
     const StickerPainter painter(m_target, picture.size, m_captions);
     FrameBudget own(PaintedFrames::MaxHeldBytes);
     FrameBudget &held = budget ? *budget : own;
-    const qint64 heldAtMost = std::min(PaintedFrames::MaxHeldBytes, held.bytes());
     PaintedFrames painted(picture, painter, cancelled, held);
     const QList<double> scales = scalesDownTo(m_target.minScaleFor(picture.size));
     const QList<int> frameTimes = frameTimesUpTo(timed, m_target.minFrames);
@@ -148,7 +147,7 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
         const int floor = isLast(i) ? 0 : StickerEncoder::floorQuality(sticker.format);
         return std::make_unique<SettingSearch>(shared, frames, pixels, floor, scale,
                                                frameTimes[i / scales.size()],
-                                               pixels * 4 <= heldAtMost);
+                                               pixels * 4 <= painted.mostHeld());
     };
     // The next setting, planned while the floor of the one before was encoded.
     std::unique_ptr<SettingSearch> planned;
