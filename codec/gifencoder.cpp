@@ -95,11 +95,12 @@ qint64 codeBitsSaved(qint64 codes, int from, int to)
 
 struct GifEncoder::Private
 {
-    Private(QSize size, int loopCount, const QRegion &flat, std::optional<int> maxColours)
+    Private(QSize size, int loopCount, const QRegion &flat, std::optional<int> maxColours,
+            PaletteEffort effort)
         : size(size)
         , loopCount(loopCount)
         , palettes(flat & QRect(QPoint(), size), MinPsnr, MaxMeanDifference,
-                   maxColours.value_or(GifPalettes::MaxColours), !maxColours)
+                   maxColours.value_or(GifPalettes::MaxColours), !maxColours, effort)
     {
     }
 
@@ -272,8 +273,8 @@ struct GifEncoder::Private
 };
 
 GifEncoder::GifEncoder(QSize size, int loopCount, const QRegion &flat,
-                       std::optional<int> maxColours)
-    : d(std::make_unique<Private>(size, loopCount, flat, maxColours))
+                       std::optional<int> maxColours, PaletteEffort effort)
+    : d(std::make_unique<Private>(size, loopCount, flat, maxColours, effort))
 {
 }
 
@@ -377,12 +378,13 @@ qint64 GifEncoder::bytesAtLeast() const
 }
 
 QByteArray GifEncoder::encode(const FrameStream &frames, int maxColours,
-                              const std::atomic<bool> &cancelled, ByteCap *cap)
+                              const std::atomic<bool> &cancelled, ByteCap *cap,
+                              PaletteEffort effort)
 {
     if (frames.isEmpty())
         return {};
     GifEncoder encoder(frames.size, frames.loopCount, {},
-                       std::min(maxColours, int(GifPalettes::MaxColours)));
+                       std::min(maxColours, int(GifPalettes::MaxColours)), effort);
     const bool learnt = frames.pass([&](int, const QImage &frame) {
         encoder.addToPalette(frame);
         return !cancelled;

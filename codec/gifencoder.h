@@ -2,6 +2,7 @@
 
 #include "codec/bytecap.h"
 #include "codec/framestream.h"
+#include "codec/quantizer.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -36,7 +37,8 @@ public:
     // many colours, for the smallest file; without, frames get palettes of their own where
     // those show them better (see GifPalettes).
     GifEncoder(QSize size, int loopCount, const QRegion &flat = {},
-               std::optional<int> maxColours = std::nullopt);
+               std::optional<int> maxColours = std::nullopt,
+               PaletteEffort effort = PaletteEffort::Careful);
     ~GifEncoder();
 
     // First pass, frame by frame.
@@ -51,7 +53,8 @@ public:
     // The frames as a GIF, learnt and written in a pass each; empty if cancelled or failed, or
     // as soon as the file passes cap's limit.
     static QByteArray encode(const FrameStream &frames, int maxColours,
-                             const std::atomic<bool> &cancelled, ByteCap *cap = nullptr);
+                             const std::atomic<bool> &cancelled, ByteCap *cap = nullptr,
+                             PaletteEffort effort = PaletteEffort::Careful);
 
 private:
     bool writeFrame(const QImage &frame, int delayMs);

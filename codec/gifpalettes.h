@@ -32,7 +32,8 @@ public:
     // framePalettes every frame shows in the shared palette: the file then has one table only,
     // which serves small files better than exact colours do.
     GifPalettes(const QRegion &flat, double minPsnr, double maxMeanDifference,
-                int maxColours = MaxColours, bool framePalettes = true);
+                int maxColours = MaxColours, bool framePalettes = true,
+                PaletteEffort effort = PaletteEffort::Careful);
     GifPalettes(const GifPalettes &) = delete;
     GifPalettes &operator=(const GifPalettes &) = delete;
 
@@ -59,6 +60,7 @@ private:
     QRegion m_flat;
     int m_maxColours;
     bool m_framePalettes;
+    int m_frameSpeed; // of a frame's own palette
     double m_minPsnr;
     double m_maxMeanDifference;
     std::optional<QList<QRgb>> m_flatColours; // known after the first frame

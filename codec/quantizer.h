@@ -10,6 +10,11 @@ struct liq_result;
 
 namespace codec {
 
+// How long a palette may take: Careful for what is shown, Rough (libimagequant's fastest) where
+// only the size of the file it makes is wanted, as when a search foretells a size from a few
+// frames.
+enum class PaletteEffort { Careful, Rough };
+
 // The program's one door to libimagequant: a palette of at most a number of colours, learnt
 // from a histogram of many images or from one image, and images mapped to it. Any thread, one
 // at a time.
@@ -43,6 +48,12 @@ public:
     bool map(const QImage &image, std::vector<uint8_t> &indices, float dithering);
     // The palette now, as RGBA.
     QList<QRgb> palette() const;
+
+    // The speed for a palette of this effort: libimagequant's fastest for a rough one.
+    static int speedFor(PaletteEffort effort, int careful)
+    {
+        return effort == PaletteEffort::Rough ? 10 : careful;
+    }
 
 private:
     liq_attr *m_attr;

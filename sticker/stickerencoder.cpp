@@ -116,11 +116,13 @@ codec::FrameStream counted(const codec::FrameStream &frames, Format format, int 
     return telling;
 }
 
-// How a palette of fewer colours is made: dithered or not, and from which frames.
+// How a palette of fewer colours is made: dithered or not, from which frames, and (a GIF's)
+// how carefully.
 struct Palette
 {
     float dithering;
     const codec::FrameStream *from = nullptr; // null: the frames written
+    codec::PaletteEffort effort = codec::PaletteEffort::Careful;
 };
 
 QByteArray write(Format format, const codec::FrameStream &frames, int quality,
@@ -129,8 +131,8 @@ QByteArray write(Format format, const codec::FrameStream &frames, int quality,
     if (frames.isEmpty())
         return {};
     if (format == Format::Gif)
-        return codec::GifEncoder::encode(frames, StickerEncoder::coloursAt(quality), cancelled,
-                                         cap);
+        return codec::GifEncoder::encode(frames, StickerEncoder::coloursAt(quality), cancelled, cap,
+                                         palette.effort);
     if (format == Format::Png) {
         const QImage still = frames.first();
         if (still.isNull())
@@ -193,11 +195,17 @@ QByteArray StickerEncoder::encodeFirst(Format format, const codec::FrameStream &
     // over the whole, as a full encode learns it from every frame. A palette of the first frames
     // alone fits them better than the whole's does; with it (and the first frame dithered as a
     // still), probes foretold the benchmark's animated PNGs from 0.7 to 1.8 times their size,
-    // now within 8 %.
+    // now within 8 %. A GIF's best quality, whose probe tells mostly whether the whole is far
+    // over, gets a rough palette: for a photograph's first frames 2 to 3 % more bytes in a third
+    // of the time (the first frame alone 90 against 330 ms). At fewer colours a rough palette's
+    // noise tells in the size (9 % more at 32 colours) and in the quality the search then picks.
     const codec::FrameStream spread = spreadFrames(frames, count);
-    const QByteArray file
-        = write(format, firstFrames(frames, count), quality,
-                Palette { ditheringFor(frames), count > 1 ? &spread : nullptr }, cancelled, cap);
+    const codec::PaletteEffort effort = format == Format::Gif && quality >= 100
+        ? codec::PaletteEffort::Rough
+        : codec::PaletteEffort::Careful;
+    const QByteArray file = write(
+        format, firstFrames(frames, count), quality,
+        Palette { ditheringFor(frames), count > 1 ? &spread : nullptr, effort }, cancelled, cap);
     return cap && cap->passedBy(file.size(), count) ? QByteArray() : file;
 }
 
