@@ -44,11 +44,10 @@ SettingSearch::SettingSearch(const Shared &shared, const codec::FrameStream &fra
 // The bytes of the whole animation at a quality, foretold from its first frame and its first
 // few: the first frame is whole, each after it adds about what those few added. A first frame
 // alone over the limit is all it takes to know the whole is.
-double SettingSearch::foretold(int count, int quality) const
+double SettingSearch::foretold(int count, int quality, const std::atomic<bool> &stop) const
 {
     const auto bytesOf = [&](int frames, codec::ByteCap *cap) {
-        return StickerEncoder::encodeFirst(m_shared.format, m_frames, frames, quality,
-                                           m_shared.cancelled, cap)
+        return StickerEncoder::encodeFirst(m_shared.format, m_frames, frames, quality, stop, cap)
             .size();
     };
     const qint64 one = bytesOf(1, nullptr);
@@ -94,22 +93,26 @@ SettingSearch::Running::~Running()
 // The lower qualities: WebP's best is lossless, a mode of its own, so two lossy qualities,
 // where its files grow fastest, tell the slope; an animated PNG's floor, which a palette's
 // sizes are foretold from better than from every colour's; a GIF's, the one foretold from the
-// best. WebP and animated PNG encode on one thread: where the frames are held, the best is
-// probed on the other core while the lower ones are probed on this one. WebP's lossless probe
-// takes as long as both lossy ones and a third of a lossy encode: the encode they foretell,
-// were lossless over, begins beside it, and is dropped where lossless turns out to fit.
+// best. WebP and animated PNG encode on one thread: where the frames are held, the two cores
+// probe at once. WebP's lossless probe, on the other core, takes as long as both lossy ones and
+// a third of a lossy encode: the encode they foretell, were lossless over, begins beside it, and
+// is dropped where lossless turns out to fit.
 void SettingSearch::probe()
 {
     const int count = probeFrames();
     const bool webp = m_shared.format == Format::WebP, apng = m_shared.format == Format::Apng;
-    const bool beside = m_held && (webp || apng);
+    if (apng && m_held) {
+        probeApngBeside(count);
+        return;
+    }
+    const bool beside = m_held && webp;
     double best = 0;
     std::unique_ptr<QThread> other;
     if (beside) {
-        other.reset(QThread::create([&] { best = foretold(count, 100); }));
+        other.reset(QThread::create([&] { best = foretold(count, 100, m_shared.cancelled); }));
         other->start();
     } else {
-        best = foretold(count, 100);
+        best = foretold(count, 100, m_shared.cancelled);
         judgeBest(best);
         if (best <= QualityRange::Aim * m_shared.limit)
             return;
@@ -120,7 +123,7 @@ void SettingSearch::probe()
     QList<std::pair<int, double>> lower;
     for (const int quality : qualities) {
         if (quality >= 0 && quality < 100 && !m_shared.cancelled)
-            lower.append({ quality, foretold(count, quality) });
+            lower.append({ quality, foretold(count, quality, m_shared.cancelled) });
     }
     // Told to the model only where the best does not fit, as where they are probed after it.
     const auto tell = [&](SizeModel &model) {
@@ -128,7 +131,7 @@ void SettingSearch::probe()
             model.add(quality, bytes, m_pixels, SizeModel::Kind::Probe);
     };
     if (other) {
-        if (webp && !other->isFinished() && !m_shared.cancelled) {
+        if (!other->isFinished() && !m_shared.cancelled) {
             SizeModel ifOver = m_shared.model;
             tell(ifOver);
             QualityRange range = m_range;
@@ -148,10 +151,32 @@ void SettingSearch::probe()
     // Flat colours can make every lossy WebP larger than lossless: where one at 75 is, the floor
     // tells whether any lossy quality is of use.
     if (webp && !lower.isEmpty() && lower.first().second >= best && !m_shared.cancelled) {
-        m_shared.model.add(m_floor, foretold(count, m_floor), m_pixels, SizeModel::Kind::Probe);
+        m_shared.model.add(m_floor, foretold(count, m_floor, m_shared.cancelled), m_pixels,
+                           SizeModel::Kind::Probe);
         if (m_shared.model.lossyNoSmaller())
             m_ahead.reset();
     }
+}
+
+// An animated PNG's floor takes libimagequant's palette several times as long as every colour
+// takes to write (the benchmark's cartoon at 618 x 618: 540 against 200 ms): it is probed on the
+// other core and stopped as soon as the best, probed on this one, is foretold to fit, as it then
+// tells nothing.
+void SettingSearch::probeApngBeside(int count)
+{
+    std::atomic<bool> stop = false;
+    double floor = 0;
+    const std::unique_ptr<QThread> other(
+        QThread::create([&] { floor = foretold(count, m_floor, stop); }));
+    other->start();
+    const double best = foretold(count, 100, m_shared.cancelled);
+    judgeBest(best);
+    const bool fits = best <= QualityRange::Aim * m_shared.limit;
+    stop = fits || m_shared.cancelled;
+    while (!other->wait(QDeadlineTimer(20)))
+        stop = stop || m_shared.cancelled;
+    if (!fits && !m_shared.cancelled && m_floor < 100)
+        m_shared.model.add(m_floor, floor, m_pixels, SizeModel::Kind::Probe);
 }
 
 // The best quality is not encoded whole where it is foretold far over the limit; else first.

@@ -22,8 +22,9 @@ namespace sticker {
 // chosen before that one's result, so that an encoder of one thread (APNG, WebP) encodes it on
 // the other core at the same time, where the frames are held (else each encode's pass decodes
 // the picture again, and two at once hold twice what one does); the encodes made are the same
-// either way. Those encoders probe on both cores too: the best quality on the other, the lower
-// ones (and, for WebP, the encode they foretell) on this one; and a setting's floor, the last
+// either way. Those encoders probe on both cores too: WebP its best quality on the other, the
+// lower ones and the encode they foretell on this one; APNG its floor on the other, stopped once
+// the best, probed on this one, fits; and a setting's floor, the last
 // quality it tries, is encoded beside the next setting's first encode, chosen before the floor's
 // result is known.
 class SettingSearch
@@ -82,8 +83,9 @@ private:
         ~Running();
     };
     int probeFrames() const;
-    double foretold(int count, int quality) const;
+    double foretold(int count, int quality, const std::atomic<bool> &stop) const;
     void probe();
+    void probeApngBeside(int count);
     void judgeBest(double best);
     // telling: the encode tells its progress, as the step of the search under way.
     void encode(Tried &tried, const std::atomic<bool> &stop,
