@@ -17,13 +17,14 @@ struct Fidelity
     class Sum
     {
     public:
-        void add(int red, int green, int blue)
+        // A difference met by this many pixels.
+        void add(int red, int green, int blue, qint64 pixels = 1)
         {
             for (const int diff : { red, green, blue }) {
-                m_squares += double(diff) * diff;
-                m_differences += std::abs(diff);
+                m_squares += double(diff) * diff * double(pixels);
+                m_differences += double(std::abs(diff)) * double(pixels);
             }
-            m_count += 3;
+            m_count += 3 * pixels;
         }
         // Pixels shown exactly.
         void addSame(qint64 pixels) { m_count += 3 * pixels; }

@@ -247,19 +247,6 @@ Fidelity GifPalette::mapNearest(const QImage &image, std::vector<uint8_t> &indic
     ColourTable nearest(MaxNearestKept);
     for (int i = 0; i < count(); ++i)
         nearest.findOrAdd(colourAt(i), i);
-    const auto nearestOf = [this](QRgb colour) {
-        int best = 0, bestDistance = INT_MAX;
-        for (int i = 0; i < count(); ++i) {
-            const int r = qRed(colour) - m_rgb[3 * i], g = qGreen(colour) - m_rgb[3 * i + 1],
-                      b = qBlue(colour) - m_rgb[3 * i + 2];
-            const int distance = r * r + g * g + b * b;
-            if (distance < bestDistance) {
-                best = i;
-                bestDistance = distance;
-            }
-        }
-        return best;
-    };
     Fidelity::Sum sum;
     qint64 same = 0;
     const int width = image.width();
@@ -300,6 +287,38 @@ Fidelity GifPalette::mapNearest(const QImage &image, std::vector<uint8_t> &indic
     }
     sum.addSame(same);
     return sum.result();
+}
+
+Fidelity GifPalette::nearestFidelity(const Counted &counted) const
+{
+    Fidelity::Sum sum;
+    for (qsizetype i = 0; i < counted.colours.size(); ++i) {
+        const QRgb colour = counted.colours[i] | 0xff000000u;
+        const int pixels = counted.pixels[size_t(i)];
+        if (contains(colour)) {
+            sum.addSame(pixels);
+            continue;
+        }
+        const uint8_t *c = &m_rgb[3 * nearestOf(colour)];
+        sum.add(qRed(colour) - c[0], qGreen(colour) - c[1], qBlue(colour) - c[2], pixels);
+    }
+    return sum.result();
+}
+
+// The index of the colour nearest to this one; the first of those as near.
+int GifPalette::nearestOf(QRgb colour) const
+{
+    int best = 0, bestDistance = INT_MAX;
+    for (int i = 0; i < count(); ++i) {
+        const int r = qRed(colour) - m_rgb[3 * i], g = qGreen(colour) - m_rgb[3 * i + 1],
+                  b = qBlue(colour) - m_rgb[3 * i + 2];
+        const int distance = r * r + g * g + b * b;
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 void GifPalette::keepExact(const QImage &image, const QRegion &where,

@@ -71,6 +71,8 @@ public:
     // pixels whose colour the palette lacks get the index missing.
     Fidelity mapNearest(const QImage &image, std::vector<uint8_t> &indices,
                         const std::vector<uint8_t> &skip = {}, uint8_t missing = 0) const;
+    // How closely mapNearest() would show the pixels counted, from their counts alone.
+    Fidelity nearestFidelity(const Counted &counted) const;
 
     // Pixels in the region whose colour the palette holds get that colour's index.
     void keepExact(const QImage &image, const QRegion &where, std::vector<uint8_t> &indices) const;
@@ -88,6 +90,7 @@ private:
     {
         return qRgb(m_rgb[3 * index], m_rgb[3 * index + 1], m_rgb[3 * index + 2]);
     }
+    int nearestOf(QRgb colour) const;
     bool addRow(const QRgb *line, int from, int to, const uint8_t *skipped, int most);
     static QRect mappedRect(const QImage &image, const std::vector<uint8_t> &skip,
                             std::vector<uint8_t> &indices, uint8_t missing);

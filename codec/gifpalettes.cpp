@@ -55,7 +55,7 @@ bool GifPalettes::learn(const QImage &frame, const std::vector<uint8_t> &clear)
         = first ? std::vector<uint8_t>() : GifPalette::stillPixels(m_learnt, rgb);
     // One count of the changed pixels' colours tells both whether a palette holds them all and,
     // where not, which are the most frequent.
-    const std::optional<GifPalette::Counted> counted
+    std::optional<GifPalette::Counted> counted
         = GifPalette::countColours(rgb, MaxPopularColours, still);
     const std::optional<GifPalette> changed = counted && counted->colours.size() <= m_maxColours
         ? std::optional(GifPalette::of(counted->colours))
@@ -68,10 +68,14 @@ bool GifPalettes::learn(const QImage &frame, const std::vector<uint8_t> &clear)
     // Shown in its own exact colours, a frame needs no share of the histogram; nor does one whose
     // changed pixels its most frequent colours will show (a text's soft edge over a moving
     // picture brings a few colours more on every frame).
-    Learnt learnt { changed ? std::optional(counted->colours) : std::nullopt, std::nullopt };
+    Learnt learnt { changed ? std::optional(counted->colours) : std::nullopt, std::nullopt,
+                    std::nullopt };
     bool added = true;
     if (m_framePalettes && !changed && counted) {
         learnt.popular = GifPalette::mostFrequent(*counted, m_maxColours, *m_flatColours).colours();
+        // The second pass maps every pixel of the first frame, those counted here.
+        if (first)
+            learnt.counted = std::move(counted);
     } else if (!m_framePalettes || !changed) {
         added = m_quantizer.learn(rgb, clear);
         m_framesInHistogram += added;
@@ -102,7 +106,7 @@ bool GifPalettes::map(const QImage &frame, const std::vector<uint8_t> &still,
     // The first pass saw which colours the changed pixels have; the second sees the same
     // pixels, or more of them in a frame with clear ones. A palette that lacks one of those
     // colours cannot show the frame exactly.
-    Learnt learnt { QList<QRgb>(), std::nullopt };
+    Learnt learnt { QList<QRgb>(), std::nullopt, std::nullopt };
     if (!m_toMap.empty()) {
         learnt = std::move(m_toMap.front());
         m_toMap.pop_front();
@@ -134,17 +138,22 @@ bool GifPalettes::map(const QImage &frame, const std::vector<uint8_t> &still,
     }
     // A few colours too many (a sticker's own and the balloon's): its most frequent colours,
     // the rare ones shown by their nearest.
+    // Counted already, the first frame's pixels are mapped only to a palette that serves.
+    const std::optional<GifPalette::Counted> counted
+        = still.empty() ? std::move(learnt.counted) : std::nullopt;
+    const auto serves = [this](const Fidelity &fidelity) {
+        return fidelity.psnr >= m_minPsnr && fidelity.meanDifference <= m_maxMeanDifference;
+    };
     if (learnt.popular) {
         GifPalette popular = GifPalette::of(*learnt.popular);
-        const Fidelity fidelity
-            = popular.mapNearest(frame, indices, still, uint8_t(popular.count()));
-        if (fidelity.psnr >= m_minPsnr && fidelity.meanDifference <= m_maxMeanDifference) {
+        if ((!counted || serves(popular.nearestFidelity(*counted)))
+            && serves(popular.mapNearest(frame, indices, still, uint8_t(popular.count())))) {
             *own = true;
             palette = std::move(popular);
             return true;
         }
     }
-    return quantize(frame, still, indices, palette, own);
+    return quantize(frame, still, indices, palette, own, std::move(counted));
 }
 
 // Maps the frame to the quantizer's palette, undithered; the PSNR, or -1 if it failed. Still
@@ -172,7 +181,8 @@ double GifPalettes::judged(const Fidelity &fidelity) const
 // frame well enough, else one of its own, unless own palettes have shown frames little better
 // than the shared one (photographs: then the shared one is as good, smaller and quicker).
 bool GifPalettes::quantize(const QImage &frame, const std::vector<uint8_t> &still,
-                           std::vector<uint8_t> &indices, GifPalette &palette, bool *own)
+                           std::vector<uint8_t> &indices, GifPalette &palette, bool *own,
+                           std::optional<GifPalette::Counted> counted)
 {
     // While own palettes serve much better, the shared one is tried only now and then.
     const bool tryShared = m_quantizer.isSettled()
@@ -191,8 +201,9 @@ bool GifPalettes::quantize(const QImage &frame, const std::vector<uint8_t> &stil
     // A frame of some hundreds of colours (a text's soft edge over a picture of 256): a palette
     // learnt from the colours' counts is made in a fraction of the time one from the pixels
     // takes, and shows the frame better.
-    if (const std::optional<GifPalette::Counted> counted
-        = GifPalette::countColours(frame, MaxPopularColours, still)) {
+    if (!counted)
+        counted = GifPalette::countColours(frame, MaxPopularColours, still);
+    if (counted) {
         if (local.learnColours(counted->colours, counted->pixels) && local.settle()) {
             ownPalette = paletteOf(local);
             const Fidelity fidelity

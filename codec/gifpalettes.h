@@ -55,7 +55,8 @@ private:
                  std::vector<uint8_t> &indices, GifPalette &palette) const;
     double judged(const Fidelity &fidelity) const;
     bool quantize(const QImage &frame, const std::vector<uint8_t> &still,
-                  std::vector<uint8_t> &indices, GifPalette &palette, bool *own);
+                  std::vector<uint8_t> &indices, GifPalette &palette, bool *own,
+                  std::optional<GifPalette::Counted> counted);
 
     QRegion m_flat;
     int m_maxColours;
@@ -77,6 +78,8 @@ private:
     {
         std::optional<QList<QRgb>> changed;
         std::optional<QList<QRgb>> popular;
+        // The first frame's colours and their pixels, counted where the second pass maps.
+        std::optional<GifPalette::Counted> counted;
     };
     std::deque<Learnt> m_toMap;
     QImage m_learnt; // the frame whose colours were learnt last
