@@ -1,5 +1,6 @@
 #include "codec/fidelity.h"
 #include "codec/gifencoder.h"
+#include "codec/gifpalette.h"
 #include "codec/gifsplice.h"
 
 #include <QBuffer>
@@ -173,6 +174,7 @@ private slots:
     void exactColoursKept();
     void palettes_data();
     void palettes();
+    void nearestFromCounts();
     void loopsAndDelays_data();
     void loopsAndDelays();
     void capped_data();
@@ -256,6 +258,22 @@ void tst_GifEncoder::palettes()
         QVERIFY2(exact >= exactShare * FrameSize.width() * FrameSize.height(),
                  qPrintable(QStringLiteral("frame %1: %2 exact pixels").arg(i).arg(exact)));
     }
+}
+
+// A frame's most frequent colours are judged from the counts of its colours before its pixels
+// are mapped: the counts must judge them as the mapping does.
+void tst_GifEncoder::nearestFromCounts()
+{
+    const QImage frame = textOverColours(1).first();
+    const auto counted = codec::GifPalette::countColours(frame, 1024);
+    QVERIFY(counted && counted->colours.size() > 255);
+    const codec::GifPalette popular = codec::GifPalette::mostFrequent(*counted, 255, {});
+    std::vector<uint8_t> indices(size_t(frame.width()) * frame.height());
+    const codec::Fidelity mapped = popular.mapNearest(frame, indices);
+    const codec::Fidelity fromCounts = popular.nearestFidelity(*counted);
+    QVERIFY2(mapped.psnr < 99, "the frame's colours all fit one palette");
+    QCOMPARE(fromCounts.psnr, mapped.psnr);
+    QCOMPARE(fromCounts.meanDifference, mapped.meanDifference);
 }
 
 void tst_GifEncoder::loopsAndDelays_data()
