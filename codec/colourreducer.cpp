@@ -12,9 +12,9 @@ constexpr int Speed = 6;
 
 } // namespace
 
-ColourReducer::ColourReducer(int maxColours, float dithering)
+ColourReducer::ColourReducer(int maxColours, float dithering, PaletteEffort effort)
     : m_dithering(dithering)
-    , m_quantizer(maxColours, Speed)
+    , m_quantizer(maxColours, Quantizer::speedFor(effort, Speed))
 {
 }
 

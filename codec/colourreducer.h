@@ -15,7 +15,7 @@ namespace codec {
 class ColourReducer
 {
 public:
-    ColourReducer(int maxColours, float dithering);
+    ColourReducer(int maxColours, float dithering, PaletteEffort effort = PaletteEffort::Careful);
 
     // The palette of every frame; false if cancelled or if the quantizer failed.
     bool learn(const FrameStream &frames, const std::atomic<bool> &cancelled);

@@ -77,14 +77,23 @@ QImage indexedStill(const QImage &image, int colours, const std::atomic<bool> &c
         : QImage();
 }
 
-// The frames in fewer colours, as RGBA, one at a time: the palette is learnt from paletteFrom
+// How a palette of fewer colours is made: dithered or not, from which frames, and (a GIF's)
+// how carefully.
+struct Palette
+{
+    float dithering;
+    const codec::FrameStream *from = nullptr; // null: the frames written
+    codec::PaletteEffort effort = codec::PaletteEffort::Careful;
+};
+
+// The frames in fewer colours, as RGBA, one at a time: the palette is learnt from palette.from
 // (the frames themselves where null) in a pass of its own before the first frame is given.
-codec::FrameStream inColours(const codec::FrameStream &frames, int colours, float dithering,
-                             const codec::FrameStream *paletteFrom,
+codec::FrameStream inColours(const codec::FrameStream &frames, int colours, const Palette &palette,
                              const std::atomic<bool> &cancelled)
 {
-    auto reducer = std::make_shared<codec::ColourReducer>(colours, dithering);
-    if (!reducer->learn(paletteFrom ? *paletteFrom : frames, cancelled))
+    auto reducer
+        = std::make_shared<codec::ColourReducer>(colours, palette.dithering, palette.effort);
+    if (!reducer->learn(palette.from ? *palette.from : frames, cancelled))
         return {};
     codec::FrameStream fewer = frames;
     fewer.pass = [frames, reducer](const codec::FrameStream::Take &take) {
@@ -116,15 +125,6 @@ codec::FrameStream counted(const codec::FrameStream &frames, Format format, int 
     return telling;
 }
 
-// How a palette of fewer colours is made: dithered or not, from which frames, and (a GIF's)
-// how carefully.
-struct Palette
-{
-    float dithering;
-    const codec::FrameStream *from = nullptr; // null: the frames written
-    codec::PaletteEffort effort = codec::PaletteEffort::Careful;
-};
-
 QByteArray write(Format format, const codec::FrameStream &frames, int quality,
                  const Palette &palette, const std::atomic<bool> &cancelled, codec::ByteCap *cap)
 {
@@ -146,8 +146,7 @@ QByteArray write(Format format, const codec::FrameStream &frames, int quality,
     }
     if (format == Format::Apng) {
         const codec::FrameStream fewer = quality < 100
-            ? inColours(frames, StickerEncoder::coloursAt(quality), palette.dithering, palette.from,
-                        cancelled)
+            ? inColours(frames, StickerEncoder::coloursAt(quality), palette, cancelled)
             : frames;
         // Some phones play only an RGBA animated PNG.
         return fewer.isEmpty() ? QByteArray() : codec::writeApng(fewer, cancelled, cap);
@@ -195,12 +194,15 @@ QByteArray StickerEncoder::encodeFirst(Format format, const codec::FrameStream &
     // over the whole, as a full encode learns it from every frame. A palette of the first frames
     // alone fits them better than the whole's does; with it (and the first frame dithered as a
     // still), probes foretold the benchmark's animated PNGs from 0.7 to 1.8 times their size,
-    // now within 8 %. A GIF's best quality, whose probe tells mostly whether the whole is far
-    // over, gets a rough palette: for a photograph's first frames 2 to 3 % more bytes in a third
-    // of the time (the first frame alone 90 against 330 ms). At fewer colours a rough palette's
-    // noise tells in the size (9 % more at 32 colours) and in the quality the search then picks.
+    // now within 8 %. The first frame alone, and a GIF's best quality, whose probe tells mostly
+    // whether the whole is far over, get a rough palette: a third of the time or less for a few per
+    // cent more bytes (the photograph's first frame for 微信 / QQ: 90 against 330 ms, 3 % more).
+    // The first frame's bytes weigh against the growth of the few after it, and a rough one left
+    // the benchmark's animated PNGs foretold a little lower and their stickers nearer the limit,
+    // 0.1 to 0.3 dB better. The few frames' own palette stays careful: rough, its noise foretold
+    // them 9 % larger at 32 colours, and lower qualities were chosen.
     const codec::FrameStream spread = spreadFrames(frames, count);
-    const codec::PaletteEffort effort = format == Format::Gif && quality >= 100
+    const codec::PaletteEffort effort = count == 1 || (format == Format::Gif && quality >= 100)
         ? codec::PaletteEffort::Rough
         : codec::PaletteEffort::Careful;
     const QByteArray file = write(
