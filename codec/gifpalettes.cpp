@@ -136,14 +136,14 @@ bool GifPalettes::map(const QImage &frame, const std::vector<uint8_t> &still,
             return true;
         }
     }
-    // A few colours too many (a sticker's own and the balloon's): its most frequent colours,
-    // the rare ones shown by their nearest.
     // Counted already, the first frame's pixels are mapped only to a palette that serves.
-    const std::optional<GifPalette::Counted> counted
+    std::optional<GifPalette::Counted> counted
         = still.empty() ? std::move(learnt.counted) : std::nullopt;
     const auto serves = [this](const Fidelity &fidelity) {
         return fidelity.psnr >= m_minPsnr && fidelity.meanDifference <= m_maxMeanDifference;
     };
+    // A few colours too many (a sticker's own and the balloon's): its most frequent colours,
+    // the rare ones shown by their nearest.
     if (learnt.popular) {
         GifPalette popular = GifPalette::of(*learnt.popular);
         if ((!counted || serves(popular.nearestFidelity(*counted)))

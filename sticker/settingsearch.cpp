@@ -159,9 +159,9 @@ void SettingSearch::probe()
 }
 
 // An animated PNG's floor takes libimagequant's palette several times as long as every colour
-// takes to write (the benchmark's cartoon at 618 x 618: 540 against 200 ms): it is probed on the
-// other core and stopped as soon as the best, probed on this one, is foretold to fit, as it then
-// tells nothing.
+// takes to write (the benchmark's cartoon for iMessage at 618 x 618: 750 against 200 ms): it is
+// probed on the other core and stopped as soon as the best, probed on this one, is foretold to
+// fit, as it then tells nothing.
 void SettingSearch::probeApngBeside(int count)
 {
     std::atomic<bool> stop = false;

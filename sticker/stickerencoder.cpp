@@ -77,8 +77,8 @@ QImage indexedStill(const QImage &image, int colours, const std::atomic<bool> &c
         : QImage();
 }
 
-// How a palette of fewer colours is made: dithered or not, from which frames, and (a GIF's)
-// how carefully.
+// How a palette of fewer colours is made: dithered or not, from which frames, and how
+// carefully.
 struct Palette
 {
     float dithering;
