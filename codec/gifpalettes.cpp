@@ -140,7 +140,7 @@ bool GifPalettes::map(const QImage &frame, const std::vector<uint8_t> &still,
     std::optional<GifPalette::Counted> counted
         = still.empty() ? std::move(learnt.counted) : std::nullopt;
     const auto serves = [this](const Fidelity &fidelity) {
-        return fidelity.psnr >= m_minPsnr && fidelity.meanDifference <= m_maxMeanDifference;
+        return judged(fidelity) >= m_minPsnr;
     };
     // A few colours too many (a sticker's own and the balloon's): its most frequent colours,
     // the rare ones shown by their nearest.
