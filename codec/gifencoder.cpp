@@ -95,12 +95,11 @@ qint64 codeBitsSaved(qint64 codes, int from, int to)
 
 struct GifEncoder::Private
 {
-    Private(QSize size, int loopCount, const QRegion &flat, std::optional<int> maxColours,
-            PaletteEffort effort)
+    Private(QSize size, int loopCount, const QRegion &flat, std::optional<int> maxColours)
         : size(size)
         , loopCount(loopCount)
         , palettes(flat & QRect(QPoint(), size), MinPsnr, MaxMeanDifference,
-                   maxColours.value_or(GifPalettes::MaxColours), !maxColours, effort)
+                   maxColours.value_or(GifPalettes::MaxColours), !maxColours)
     {
     }
 
@@ -273,8 +272,8 @@ struct GifEncoder::Private
 };
 
 GifEncoder::GifEncoder(QSize size, int loopCount, const QRegion &flat,
-                       std::optional<int> maxColours, PaletteEffort effort)
-    : d(std::make_unique<Private>(size, loopCount, flat, maxColours, effort))
+                       std::optional<int> maxColours)
+    : d(std::make_unique<Private>(size, loopCount, flat, maxColours))
 {
 }
 
@@ -378,13 +377,12 @@ qint64 GifEncoder::bytesAtLeast() const
 }
 
 QByteArray GifEncoder::encode(const FrameStream &frames, int maxColours,
-                              const std::atomic<bool> &cancelled, ByteCap *cap,
-                              PaletteEffort effort)
+                              const std::atomic<bool> &cancelled, ByteCap *cap)
 {
     if (frames.isEmpty())
         return {};
     GifEncoder encoder(frames.size, frames.loopCount, {},
-                       std::min(maxColours, int(GifPalettes::MaxColours)), effort);
+                       std::min(maxColours, int(GifPalettes::MaxColours)));
     const bool learnt = frames.pass([&](int, const QImage &frame) {
         encoder.addToPalette(frame);
         return !cancelled;

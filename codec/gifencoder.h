@@ -2,7 +2,6 @@
 
 #include "codec/bytecap.h"
 #include "codec/framestream.h"
-#include "codec/quantizer.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -37,8 +36,7 @@ public:
     // many colours, for the smallest file; without, frames get palettes of their own where
     // those show them better (see GifPalettes).
     GifEncoder(QSize size, int loopCount, const QRegion &flat = {},
-               std::optional<int> maxColours = std::nullopt,
-               PaletteEffort effort = PaletteEffort::Careful);
+               std::optional<int> maxColours = std::nullopt);
     ~GifEncoder();
 
     // First pass, frame by frame.
@@ -53,8 +51,7 @@ public:
     // The frames as a GIF, learnt and written in a pass each; empty if cancelled or failed, or
     // as soon as the file passes cap's limit.
     static QByteArray encode(const FrameStream &frames, int maxColours,
-                             const std::atomic<bool> &cancelled, ByteCap *cap = nullptr,
-                             PaletteEffort effort = PaletteEffort::Careful);
+                             const std::atomic<bool> &cancelled, ByteCap *cap = nullptr);
 
 private:
     bool writeFrame(const QImage &frame, int delayMs);

@@ -30,14 +30,13 @@ GifPalette paletteOf(const Quantizer &quantizer)
 } // namespace
 
 GifPalettes::GifPalettes(const QRegion &flat, double minPsnr, double maxMeanDifference,
-                         int maxColours, bool framePalettes, PaletteEffort effort)
+                         int maxColours, bool framePalettes)
     : m_flat(flat)
     , m_maxColours(std::clamp(maxColours, 2, MaxColours))
     , m_framePalettes(framePalettes)
-    , m_frameSpeed(Quantizer::speedFor(effort, FrameSpeed))
     , m_minPsnr(minPsnr)
     , m_maxMeanDifference(maxMeanDifference)
-    , m_quantizer(m_maxColours, Quantizer::speedFor(effort, SharedSpeed))
+    , m_quantizer(m_maxColours, SharedSpeed)
 {
 }
 
@@ -192,7 +191,7 @@ bool GifPalettes::quantize(const QImage &frame, const std::vector<uint8_t> &stil
     if (!*own)
         return true;
     // Made while the frames before are written on the other cores.
-    Quantizer local(m_maxColours, m_frameSpeed, true);
+    Quantizer local(m_maxColours, FrameSpeed, true);
     for (const QRgb colour : m_flatColours.value_or(QList<QRgb>()))
         local.addFixed(colour);
     std::vector<uint8_t> ownIndices(indices.size());

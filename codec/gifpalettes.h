@@ -32,8 +32,7 @@ public:
     // framePalettes every frame shows in the shared palette: the file then has one table only,
     // which serves small files better than exact colours do.
     GifPalettes(const QRegion &flat, double minPsnr, double maxMeanDifference,
-                int maxColours = MaxColours, bool framePalettes = true,
-                PaletteEffort effort = PaletteEffort::Careful);
+                int maxColours = MaxColours, bool framePalettes = true);
     GifPalettes(const GifPalettes &) = delete;
     GifPalettes &operator=(const GifPalettes &) = delete;
 
@@ -61,7 +60,6 @@ private:
     QRegion m_flat;
     int m_maxColours;
     bool m_framePalettes;
-    int m_frameSpeed; // of a frame's own palette
     double m_minPsnr;
     double m_maxMeanDifference;
     std::optional<QList<QRgb>> m_flatColours; // known after the first frame

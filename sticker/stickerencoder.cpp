@@ -77,8 +77,8 @@ QImage indexedStill(const QImage &image, int colours, const std::atomic<bool> &c
         : QImage();
 }
 
-// How a palette of fewer colours is made: dithered or not, from which frames, and how
-// carefully.
+// How a palette of fewer colours is made: dithered or not, from which frames, and (an animated
+// PNG's) how carefully.
 struct Palette
 {
     float dithering;
@@ -131,8 +131,8 @@ QByteArray write(Format format, const codec::FrameStream &frames, int quality,
     if (frames.isEmpty())
         return {};
     if (format == Format::Gif)
-        return codec::GifEncoder::encode(frames, StickerEncoder::coloursAt(quality), cancelled, cap,
-                                         palette.effort);
+        return codec::GifEncoder::encode(frames, StickerEncoder::coloursAt(quality), cancelled,
+                                         cap);
     if (format == Format::Png) {
         const QImage still = frames.first();
         if (still.isNull())
@@ -194,17 +194,16 @@ QByteArray StickerEncoder::encodeFirst(Format format, const codec::FrameStream &
     // over the whole, as a full encode learns it from every frame. A palette of the first frames
     // alone fits them better than the whole's does; with it (and the first frame dithered as a
     // still), probes foretold the benchmark's animated PNGs from 0.7 to 1.8 times their size,
-    // now within 8 %. The first frame alone, and a GIF's best quality, whose probe tells mostly
-    // whether the whole is far over, get a rough palette: a third of the time or less for a few per
-    // cent more bytes (the photograph's first frame for 微信 / QQ: 90 against 330 ms, 3 % more).
-    // The first frame's bytes weigh against the growth of the few after it, and a rough one left
-    // the benchmark's animated PNGs foretold a little lower and their stickers nearer the limit,
-    // 0.1 to 0.3 dB better. The few frames' own palette stays careful: rough, its noise foretold
-    // them 9 % larger at 32 colours, and lower qualities were chosen.
+    // now within 8 %. An animated PNG's first frame alone gets a rough palette, in a third of
+    // the time or less: its bytes weigh against the growth of the few after it, and a rough one
+    // left the benchmark's stickers foretold a little lower and nearer the limit, 0.1 to 0.3 dB
+    // better. The few frames' own palette stays careful: rough, its noise foretold them 9 %
+    // larger at 32 colours, and lower qualities were chosen. A GIF's palettes stay careful too:
+    // a rough one for its best quality probed a photograph in a third of the time, but foretold
+    // a 600-frame animation of flat shapes so far off that its search took 7 encodes, not 2.
     const codec::FrameStream spread = spreadFrames(frames, count);
-    const codec::PaletteEffort effort = count == 1 || (format == Format::Gif && quality >= 100)
-        ? codec::PaletteEffort::Rough
-        : codec::PaletteEffort::Careful;
+    const codec::PaletteEffort effort
+        = count == 1 ? codec::PaletteEffort::Rough : codec::PaletteEffort::Careful;
     const QByteArray file = write(
         format, firstFrames(frames, count), quality,
         Palette { ditheringFor(frames), count > 1 ? &spread : nullptr, effort }, cancelled, cap);
