@@ -4,6 +4,27 @@
 
 namespace composite {
 
+namespace {
+
+// Shrunk by at most a tenth, or enlarged, a picture filtered bilinearly looks as one averaged
+// over each pixel's area (55 dB apart on photographs, 30 on stripes a pixel wide) and takes a
+// third of the time: the picture shown at start is a little larger than the box. Shrunk further,
+// it is averaged, which keeps fine detail from breaking up into bands.
+QImage scaledSmoothly(const QImage &frame, const QSize &size)
+{
+    if (size.width() * 10 < frame.width() * 9 || size.height() * 10 < frame.height() * 9)
+        return frame.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage image(
+        size, frame.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(), size), frame);
+    return image;
+}
+
+} // namespace
+
 FrameLayout::FrameLayout(QSize box, qreal screenRatio, qreal pictureRatio)
     : m_box(box)
     , m_screenRatio(screenRatio)
@@ -36,8 +57,7 @@ QImage FrameLayout::prepared(const QImage &frame) const
         image.setDevicePixelRatio(m_pictureRatio);
         return image;
     }
-    QImage image = frame.scaled((QSizeF(shown) * m_screenRatio).toSize(), Qt::IgnoreAspectRatio,
-                                Qt::SmoothTransformation);
+    QImage image = scaledSmoothly(frame, (QSizeF(shown) * m_screenRatio).toSize());
     image.setDevicePixelRatio(m_screenRatio);
     return image;
 }

@@ -24,7 +24,7 @@ public:
 
     // Where a frame of this size (in its own pixels) shows, in the box's pixels.
     QRect shownRect(const QSize &frame) const;
-    // The frame as the box draws it at shownRect(): scaled once, smoothly, in the screen's own
+    // The frame as the box draws it at shownRect(): scaled once, filtered, in the screen's own
     // pixels, or as it is; its device pixel ratio set.
     QImage prepared(const QImage &frame) const;
 

@@ -24,8 +24,7 @@ void PictureBox::setPicture(const QByteArray &encoded, qreal devicePixelRatio,
 {
     m_encoded = encoded;
     m_ratio = devicePixelRatio;
-    // Formats that can hold an animation are never decoded here, nor stills too large to be.
-    m_frame = decoded.isNull() ? codec::readStill(encoded, MaxDecodedHere) : decoded;
+    m_given = decoded;
     prepare();
 }
 
@@ -35,10 +34,14 @@ void PictureBox::prepare()
     m_showsPicture = false;
     m_preparedFor = size();
     m_preparedRatio = devicePixelRatioF();
-    if (!m_frame.isNull()) {
+    // Formats that can hold an animation are never decoded here, nor stills too large to be. A
+    // still decoded here is decoded again when the box is fitted anew, rather than kept beside
+    // the frame as it shows.
+    const QImage frame = m_given.isNull() ? codec::readStill(m_encoded, MaxDecodedHere) : m_given;
+    if (!frame.isNull()) {
         m_player->stop();
         m_animated = false;
-        showFrame(m_frame);
+        showFrame(frame);
     } else {
         m_player->play(m_encoded, layout());
     }
@@ -53,7 +56,7 @@ void PictureBox::showPictureOf(const PictureBox &other)
     m_player->stop();
     m_encoded = other.m_encoded;
     m_ratio = other.m_ratio;
-    m_frame = other.m_frame;
+    m_given = other.m_given;
     m_pixmap = other.m_pixmap;
     m_shownRect = other.m_shownRect;
     m_animated = false;

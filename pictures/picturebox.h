@@ -73,7 +73,7 @@ private:
 
     QByteArray m_encoded;
     qreal m_ratio = 1.0;
-    QImage m_frame; // a still picture decoded here, kept to be fitted again
+    QImage m_given; // the still as the caller decoded it, kept to be fitted again
     QPixmap m_pixmap; // the frame as the box shows it
     QRect m_shownRect;
     balloon::CaptionLayer m_captions;

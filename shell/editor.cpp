@@ -1,12 +1,12 @@
 #include "shell/editor.h"
 
-#include "platform/fileio.h"
 #include "platform/fonts.h"
 #include "platform/language.h"
 #include "platform/paintwait.h"
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QResource>
 #include <QTimer>
 
 namespace shell {
@@ -30,10 +30,20 @@ void setIconOnceShown(QWidget *window)
         window);
 }
 
+// The sample picture is stored uncompressed, so that the document holds the program's own bytes
+// in place rather than a copy.
+QByteArray samplePicture()
+{
+    const QResource sample(QStringLiteral(":/assets/sample.bmp"));
+    if (sample.compressionAlgorithm() != QResource::NoCompression)
+        return sample.uncompressedData();
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(sample.data()), sample.size());
+}
+
 } // namespace
 
 Editor::Editor()
-    : m_document(platform::readWholeFile(QStringLiteral(":/assets/sample.bmp")))
+    : m_document(samplePicture())
 {
     platform::mapDesignFonts();
     platform::useChinese();
