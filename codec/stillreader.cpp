@@ -15,6 +15,8 @@ QImage readStill(const QByteArray &encoded, qint64 maxPixels)
     QBuffer buffer;
     buffer.setData(encoded);
     QImageReader reader(&buffer, format->qtName);
+    // The format is known: asking every image plugin first would load them all.
+    reader.setAutoDetectImageFormat(false);
     const QSize size = reader.size();
     if (!size.isValid() || qint64(size.width()) * size.height() > maxPixels)
         return {};

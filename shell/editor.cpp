@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QResource>
 #include <QTimer>
 
@@ -20,10 +21,14 @@ void setIconOnceShown(QWidget *window)
         { window }, 10000,
         [window] {
             QTimer::singleShot(0, window, [window] {
+                // Read as what they are: a picture of unknown kind has Qt load every image
+                // plugin to ask whether it reads it.
                 QIcon icon;
-                for (int size : { 16, 24, 32 })
-                    icon.addFile(QStringLiteral(":/assets/icon-%1.png").arg(size),
-                                 QSize(size, size));
+                for (int size : { 16, 24, 32 }) {
+                    QImageReader reader(QStringLiteral(":/assets/icon-%1.png").arg(size), "png");
+                    reader.setAutoDetectImageFormat(false);
+                    icon.addPixmap(QPixmap::fromImage(reader.read()));
+                }
                 window->setWindowIcon(icon);
             });
         },

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "platform/fonts.h"
+#include "platform/groupboxstyle.h"
 #include "platform/windowsystem.h"
 #include "shell/editor.h"
 #include "shell/exportcommand.h"
@@ -198,6 +199,7 @@ int runEditor(int &argc, char **argv, const std::function<void(QWidget &window)>
 
     platform::preferX11();
     QApplication app(argc, argv);
+    QApplication::setStyle(new platform::GroupBoxStyle);
     Editor editor;
     MainWindow &window = editor.window();
     window.show();

@@ -2,6 +2,7 @@
 #include "support/pictures.h"
 #include "tools/windowcontrol/windowcontrol.h"
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@ class tst_Startup : public QObject
 private slots:
     void closingTheWindowExitsCleanly_data();
     void closingTheWindowExitsCleanly();
+    void startsWithoutImagePlugins();
     void commandLine_data();
     void commandLine();
     void openWith_data();
@@ -72,6 +74,28 @@ void tst_Startup::closingTheWindowExitsCleanly()
     QVERIFY2(errors.isEmpty(), "the editor wrote to its standard error");
     QCOMPARE(QString::fromLocal8Bit(editor.readAllStandardOutput()), QString());
     QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(editor.exitCode(), 0);
+}
+
+// The window is up, its icon given, before any picture but the program's own is read: Qt's image
+// plugins, and the libraries they bring, load when an imported picture needs them.
+void tst_Startup::startsWithoutImagePlugins()
+{
+    QProcess editor;
+    editor.start(QStringLiteral(MOCHAN_EDITOR_PATH), {});
+    QVERIFY(editor.waitForStarted());
+    tools::WindowControl windows;
+    std::optional<uint32_t> window;
+    QTRY_VERIFY_WITH_TIMEOUT((window = windows.findByTitle(QStringLiteral("墨蝉表情编辑器")))
+                                 && windows.hasIcon(*window),
+                             20000);
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(editor.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray loaded = maps.readAll();
+    QVERIFY2(!loaded.contains("/imageformats/"), "an image plugin is loaded");
+    QVERIFY(loaded.contains("libQt6Widgets"));
+    QVERIFY(windows.requestClose(*window));
+    QVERIFY(editor.waitForFinished(20000));
     QCOMPARE(editor.exitCode(), 0);
 }
 

@@ -30,6 +30,14 @@ QString WindowControl::title(uint32_t window) const
                              xcb_get_property_value_length(reply.get()));
 }
 
+bool WindowControl::hasIcon(uint32_t window) const
+{
+    xcb_connection_t *c = m_x.connection();
+    XReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    return reply && xcb_get_property_value_length(reply.get()) > 0;
+}
+
 std::optional<uint32_t> WindowControl::underPointer() const
 {
     if (!isConnected())

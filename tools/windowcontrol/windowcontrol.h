@@ -23,6 +23,8 @@ public:
     bool requestClose(uint32_t window) const;
     // The top-level window (or its window manager's frame) that takes the pointer where it is.
     std::optional<uint32_t> underPointer() const;
+    // Whether the window has given the window manager its icon.
+    bool hasIcon(uint32_t window) const;
     // Whether some program holds the selection, such as a compositing manager's _NET_WM_CM_S0.
     bool selectionHasOwner(const char *selection) const;
 
