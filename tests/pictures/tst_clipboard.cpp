@@ -266,6 +266,8 @@ void tst_Clipboard::pasteAndDrop()
         else
             QCOMPARE(cover->picture(), expected);
         QCOMPARE(m_editor->control<PictureBox>("图片框1")->picture(), cover->picture());
+        // An animation shows once a worker has decoded its first frame.
+        QTRY_VERIFY(cover->showsPicture());
         QCOMPARE(cover->isAnimated(), expected == gif);
         QCOMPARE(watcher.seen().size(), 0);
         break;
