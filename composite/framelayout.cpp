@@ -7,8 +7,8 @@ namespace composite {
 namespace {
 
 // Shrunk by at most a tenth, or enlarged, a picture filtered bilinearly looks as one averaged
-// over each pixel's area (55 dB apart on photographs, 30 on stripes a pixel wide) and takes a
-// third of the time: the picture shown at start is a little larger than the box. Shrunk further,
+// over each pixel's area (55 dB apart on photographs, 30 on stripes a pixel wide) in half the
+// time or less: the picture shown at start is a little larger than the box. Shrunk further,
 // it is averaged, which keeps fine detail from breaking up into bands.
 QImage scaledSmoothly(const QImage &frame, const QSize &size)
 {
