@@ -1,12 +1,13 @@
 #include "shell/editor.h"
 
+#include "codec/stillreader.h"
+#include "platform/fileio.h"
 #include "platform/fonts.h"
 #include "platform/language.h"
 #include "platform/paintwait.h"
 
 #include <QCoreApplication>
 #include <QIcon>
-#include <QImageReader>
 #include <QResource>
 #include <QTimer>
 
@@ -21,13 +22,13 @@ void setIconOnceShown(QWidget *window)
         { window }, 10000,
         [window] {
             QTimer::singleShot(0, window, [window] {
-                // Read as what they are: a picture of unknown kind has Qt load every image
-                // plugin to ask whether it reads it.
+                // Through the still reader, which reads a picture as the format it is: one of
+                // unknown kind has Qt load every image plugin to ask whether it reads it.
                 QIcon icon;
                 for (int size : { 16, 24, 32 }) {
-                    QImageReader reader(QStringLiteral(":/assets/icon-%1.png").arg(size), "png");
-                    reader.setAutoDetectImageFormat(false);
-                    icon.addPixmap(QPixmap::fromImage(reader.read()));
+                    const QString path = QStringLiteral(":/assets/icon-%1.png").arg(size);
+                    icon.addPixmap(QPixmap::fromImage(
+                        codec::readStill(platform::readWholeFile(path), qint64(size) * size)));
                 }
                 window->setWindowIcon(icon);
             });
