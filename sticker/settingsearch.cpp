@@ -251,6 +251,13 @@ void SettingSearch::told(Tried &tried)
         m_floorPerPixel = whole / m_pixels;
 }
 
+// An animated PNG in fewer colours keeps both cores busy, mapping the next frame to its palette
+// as it writes one: a second encode beside it would only slow it.
+bool SettingSearch::oneThread(int quality) const
+{
+    return m_shared.format == Format::WebP || (m_shared.format == Format::Apng && quality >= 100);
+}
+
 // The next quality of the range, where it is not the floor foretold far over the limit; else -1.
 int SettingSearch::worthEncoding(const QualityRange &range, const SizeModel &model) const
 {
@@ -294,7 +301,6 @@ QByteArray SettingSearch::run()
     const std::atomic<bool> &cancelled = m_shared.cancelled;
     if (m_shared.model.isEmpty() && m_shared.limit > 0 && m_frames.count() >= 2 * ProbeFrames)
         probe();
-    const bool oneThread = m_shared.format == Format::Apng || m_shared.format == Format::WebP;
     // Where no lossy WebP is smaller than lossless, lossless alone is tried: where it does not
     // fit, the size or frame rate gives way.
     const bool losslessOnly = m_shared.model.lossyNoSmaller();
@@ -314,11 +320,11 @@ QByteArray SettingSearch::run()
         }
         const int secondQuality = losslessOnly ? -1 : afterOver(quality);
         // Nothing is tried here after the floor: the next setting's first encode may begin.
-        if (oneThread && quality <= m_floor && secondQuality < 0 && m_beforeFloor)
+        if (oneThread(quality) && quality <= m_floor && secondQuality < 0 && m_beforeFloor)
             std::exchange(m_beforeFloor, nullptr)();
         // Encoded on the other core at once, and stopped once the first fits, as it is then of
         // no use; else after the first, where that did not fit. Either way the same encodes.
-        const bool beside = secondQuality >= 0 && oneThread && m_held;
+        const bool beside = secondQuality >= 0 && oneThread(quality) && m_held;
         std::unique_ptr<Running> first, other, ahead = std::move(m_ahead);
         if (ahead && ahead->tried.quality == quality)
             first = std::move(ahead);

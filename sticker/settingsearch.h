@@ -19,13 +19,13 @@ namespace sticker {
 // setting probes the first few frames to foretell where to start; every encode stops once its
 // file passes the limit and tells the size model what it made, for this setting and the next;
 // a floor foretold far over is not encoded. The quality to try after one that does not fit is
-// chosen before that one's result, so that an encoder of one thread (APNG, WebP) encodes it on
-// the other core at the same time, where the frames are held (else each encode's pass decodes
-// the picture again, and two at once hold twice what one does); the encodes made are the same
-// either way. Those encoders probe on both cores too: WebP its best quality on the other, the
-// lower ones and the encode they foretell on this one; APNG its floor on the other, stopped once
-// the best, probed on this one, fits; and a setting's floor, the last
-// quality it tries, is encoded beside the next setting's first encode, chosen before the floor's
+// chosen before that one's result, so that an encoder of one thread (WebP, APNG in every colour)
+// encodes it on the other core at the same time, where the frames are held (else each encode's
+// pass decodes the picture again, and two at once hold twice what one does); the encodes made
+// are the same either way. Those encoders probe on both cores too: WebP its best quality on the
+// other, the lower ones and the encode they foretell on this one; APNG its floor on the other,
+// stopped once the best, probed on this one, fits; and a setting's floor, the last quality it
+// tries, is encoded beside the next setting's first encode (WebP), chosen before the floor's
 // result is known.
 class SettingSearch
 {
@@ -95,6 +95,7 @@ private:
     // Waits for it to end, stopping it at once where stop says so, or once cancelled.
     void finish(Running &running, bool stop) const;
     void told(Tried &tried);
+    bool oneThread(int quality) const;
     int worthEncoding(const QualityRange &range, const SizeModel &model) const;
     double foretoldOver(int quality, const SizeModel &model) const;
     int afterOver(int quality) const;

@@ -2,6 +2,7 @@
 
 #include "codec/apngwriter.h"
 #include "codec/colourreducer.h"
+#include "codec/framesahead.h"
 #include "codec/gifencoder.h"
 #include "codec/writermodule.h"
 
@@ -145,8 +146,11 @@ QByteArray write(Format format, const codec::FrameStream &frames, int quality,
         return own.isEmpty() || (!qt.isEmpty() && qt.size() <= own.size()) ? qt : own;
     }
     if (format == Format::Apng) {
+        // Mapping a frame to the palette takes about as long as deflating it: the next frame is
+        // mapped on the other core meanwhile.
         const codec::FrameStream fewer = quality < 100
-            ? inColours(frames, StickerEncoder::coloursAt(quality), palette, cancelled)
+            ? codec::madeAhead(
+                inColours(frames, StickerEncoder::coloursAt(quality), palette, cancelled))
             : frames;
         // Some phones play only an RGBA animated PNG.
         return fewer.isEmpty() ? QByteArray() : codec::writeApng(fewer, cancelled, cap);
