@@ -279,12 +279,14 @@ CaptionComposer::animationOf(const pictures::PictureBox *picture,
         ? QPointF()
         : QPointF(picture->mapTo(picture->window(), QPoint())) * ratio
             - QPointF(scene.area.topLeft());
-    // The picture's own bytes, from the document that owns them; the box lends its layout, and
-    // its captions are drawn here, laid out already (a worker thread would load the fonts
-    // again, for longer than it takes to draw them).
+    // The picture's own bytes, from the document that owns them; the box lends its layout and
+    // its captions, laid out already (a worker thread would load the fonts again, for longer
+    // than it takes to draw them): where the box starts on a device pixel, the box's own drawing
+    // of them, which the screen shows; else drawn here a fraction of a pixel off.
     const composite::FrameLayout layout = picture->layout();
     return { m_document->picture(), layout, picture->palette().window().color(), offset,
-             layout.drawnCaptions(picture->captionLayer(), offset) };
+             offset.isNull() ? picture->drawnCaptions()
+                             : layout.drawnCaptions(picture->captionLayer(), offset) };
 }
 
 } // namespace caption

@@ -1,6 +1,7 @@
 #include "composite/framelayout.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace composite {
 
@@ -21,6 +22,29 @@ QImage scaledSmoothly(const QImage &frame, const QSize &size)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRect(QPoint(), size), frame);
     return image;
+}
+
+// The smallest rectangle holding every pixel of an ARGB32 image that is not clear.
+QRect coveredRect(const QImage &image)
+{
+    int top = -1, bottom = -1, left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        int x = 0;
+        while (x < image.width() && qAlpha(line[x]) == 0)
+            ++x;
+        if (x == image.width())
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        left = std::min(left, x);
+        int last = image.width() - 1;
+        while (qAlpha(line[last]) == 0)
+            --last;
+        right = std::max(right, last);
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 } // namespace
@@ -77,7 +101,7 @@ QImage FrameLayout::painted(const QImage &frame, const QColor &background, QPoin
         painter.drawImage(shownRect(frame.size()).topLeft(), shown);
     if (!over.isNull()) {
         painter.resetTransform();
-        painter.drawImage(0, 0, over);
+        painter.drawImage(over.offset(), over);
     }
     return image;
 }
@@ -93,7 +117,19 @@ QImage FrameLayout::drawnCaptions(const balloon::CaptionLayer &captions, QPointF
     painter.scale(m_screenRatio, m_screenRatio);
     painter.setClipRect(QRect(QPoint(), m_box));
     captions.draw(painter);
-    return image;
+    painter.end();
+    return coveredPart(image);
+}
+
+// A text across the bottom covers a third of the box, a balloon less.
+QImage FrameLayout::coveredPart(const QImage &drawn)
+{
+    const QRect covered = coveredRect(drawn);
+    if (covered.isEmpty())
+        return {};
+    QImage part = drawn.copy(covered);
+    part.setOffset(covered.topLeft());
+    return part;
 }
 
 } // namespace composite

@@ -28,14 +28,17 @@ public:
     // pixels, or as it is; its device pixel ratio set.
     QImage prepared(const QImage &frame) const;
 
-    // The whole box as it paints the frame, in device pixels, with an image of the whole box laid
-    // over it (the captions). offset is where the box's origin falls within the first device
+    // The whole box as it paints the frame, in device pixels, with an image laid over it at its
+    // offset() (the captions). offset is where the box's origin falls within the first device
     // pixel (non-zero at fractional scale factors).
     QImage painted(const QImage &frame, const QColor &background, QPointF offset,
                    const QImage &over = {}) const;
-    // The captions as the box draws them, on a clear image of the whole box in device pixels:
-    // drawn once, laid over every frame.
+    // The captions as the box draws them, in device pixels: the part of the box they cover, its
+    // place in the box as its offset(). Drawn once, laid over every frame.
     QImage drawnCaptions(const balloon::CaptionLayer &captions, QPointF offset) const;
+    // The part of a clear image drawn on, its place in the image as its offset(); null where
+    // nothing is: only that is blended over each frame.
+    static QImage coveredPart(const QImage &drawn);
 
 private:
     QSize m_box;

@@ -114,6 +114,15 @@ void PictureBox::layOutCaptions(const QList<balloon::Caption> &captions)
     m_captions.draw(painter);
 }
 
+QImage PictureBox::drawnCaptions() const
+{
+    if (m_captionsDrawn.isNull())
+        return {};
+    QImage drawn = m_captionsDrawn.toImage();
+    drawn.setDevicePixelRatio(1);
+    return composite::FrameLayout::coveredPart(drawn);
+}
+
 void PictureBox::showPrepared(const QImage &prepared, const QRect &shownRect, bool animated)
 {
     m_pixmap = prepared.isNull() ? QPixmap() : QPixmap::fromImage(prepared);

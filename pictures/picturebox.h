@@ -53,6 +53,9 @@ public:
     QList<balloon::Caption> captions() const { return m_captions.captions(); }
     // The captions as laid out over the picture where it shows.
     const balloon::CaptionLayer &captionLayer() const { return m_captions; }
+    // The captions as this box draws them, in device pixels: the part they cover, its place in
+    // the box as its offset(); null where there are none.
+    QImage drawnCaptions() const;
 
 signals:
     // A left press, where and with which keys held.
