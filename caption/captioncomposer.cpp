@@ -284,9 +284,10 @@ CaptionComposer::animationOf(const pictures::PictureBox *picture,
     // than it takes to draw them): where the box starts on a device pixel, the box's own drawing
     // of them, which the screen shows; else drawn here a fraction of a pixel off.
     const composite::FrameLayout layout = picture->layout();
-    return { m_document->picture(), layout, picture->palette().window().color(), offset,
-             offset.isNull() ? picture->drawnCaptions()
-                             : layout.drawnCaptions(picture->captionLayer(), offset) };
+    QImage captions = offset.isNull() ? picture->drawnCaptions() : QImage();
+    if (captions.isNull())
+        captions = layout.drawnCaptions(picture->captionLayer(), offset);
+    return { m_document->picture(), layout, picture->palette().window().color(), offset, captions };
 }
 
 } // namespace caption

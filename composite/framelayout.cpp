@@ -24,7 +24,7 @@ QImage scaledSmoothly(const QImage &frame, const QSize &size)
     return image;
 }
 
-// The smallest rectangle holding every pixel of an ARGB32 image that is not clear.
+// The smallest rectangle holding every pixel of a 32-bit image with alpha that is not clear.
 QRect coveredRect(const QImage &image)
 {
     int top = -1, bottom = -1, left = image.width(), right = -1;
@@ -124,10 +124,11 @@ QImage FrameLayout::drawnCaptions(const balloon::CaptionLayer &captions, QPointF
 // A text across the bottom covers a third of the box, a balloon less.
 QImage FrameLayout::coveredPart(const QImage &drawn)
 {
-    const QRect covered = coveredRect(drawn);
+    const QImage image = drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRect covered = coveredRect(image);
     if (covered.isEmpty())
         return {};
-    QImage part = drawn.copy(covered);
+    QImage part = image.copy(covered);
     part.setOffset(covered.topLeft());
     return part;
 }

@@ -116,7 +116,9 @@ void PictureBox::layOutCaptions(const QList<balloon::Caption> &captions)
 
 QImage PictureBox::drawnCaptions() const
 {
-    if (m_captionsDrawn.isNull())
+    // Drawn for another pixel ratio (a screen of another scale), it is not what the screen shows.
+    if (m_captionsDrawn.isNull() || m_captionsDrawn.devicePixelRatio() != devicePixelRatioF()
+        || m_captionsDrawn.size() != (QSizeF(size()) * devicePixelRatioF()).toSize())
         return {};
     QImage drawn = m_captionsDrawn.toImage();
     drawn.setDevicePixelRatio(1);

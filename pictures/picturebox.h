@@ -54,7 +54,7 @@ public:
     // The captions as laid out over the picture where it shows.
     const balloon::CaptionLayer &captionLayer() const { return m_captions; }
     // The captions as this box draws them, in device pixels: the part they cover, its place in
-    // the box as its offset(); null where there are none.
+    // the box as its offset(); null where there are none or they were drawn for another ratio.
     QImage drawnCaptions() const;
 
 signals:
