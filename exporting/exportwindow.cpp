@@ -59,6 +59,9 @@ ExportWindow::ExportWindow(document::PictureDocument *document, QWidget *parent)
     m_targets->setObjectName(QStringLiteral("targetList"));
     for (const sticker::Target &target : sticker::targets())
         m_targets->addItem(target.name);
+    // A name in Latin letters alone is set in a face shorter than the Chinese one: every row is
+    // as tall as the first, which has Chinese in it.
+    m_targets->setUniformItemSizes(true);
     m_targets->setCurrentRow(0);
     m_targets->setFixedWidth(150);
     m_preview->setObjectName(QStringLiteral("preview"));

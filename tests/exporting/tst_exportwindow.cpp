@@ -77,6 +77,7 @@ private slots:
     void init();
     void cleanup();
     void matchesTheScreen();
+    void chatsInEvenRows();
     void copyDragAndSave();
     void newTargetStopsSearch();
     void previewWhileSearching();
@@ -143,6 +144,17 @@ void tst_ExportWindow::matchesTheScreen()
     QVERIFY(window->findChild<QLabel *>(QStringLiteral("facts"))
                 ->text()
                 .startsWith(QStringLiteral("400 × 300 · 1 帧 · ")));
+}
+
+// Every chat's row is as tall as the others, whether its name has Chinese in it or not.
+void tst_ExportWindow::chatsInEvenRows()
+{
+    exporting::ExportWindow *window = m_editor->openExport(0);
+    QVERIFY(window);
+    const auto *list = window->findChild<QListWidget *>(QStringLiteral("targetList"));
+    const int height = list->visualItemRect(list->item(0)).height();
+    for (int row = 1; row < list->count(); ++row)
+        QCOMPARE(list->visualItemRect(list->item(row)).height(), height);
 }
 
 // Copy and a drag offer the file (in the cache folder, named with its format's suffix) and the
