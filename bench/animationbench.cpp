@@ -272,6 +272,7 @@ void printAnimationTables(int runs, const QString &filter)
         // The same frames through the encoder alone, for its time.
         const qint64 start = monotonicNs();
         codec::GifEncoder encoder(composed.first().size(), -1, balloon);
+        encoder.expectFrames(int(composed.size()));
         for (const QImage &frame : composed)
             encoder.addToPalette(frame);
         for (const QImage &frame : composed)

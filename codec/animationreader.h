@@ -27,6 +27,8 @@ public:
     // counts at the size it is decoded at: a GIF's frames are composed on its logical screen,
     // however small the images drawn on it.
     bool isWithinBounds();
+    // How many frames the header says the picture has (a cut-off file decodes fewer).
+    int frameCount() { return m_reader.imageCount(); }
     // The size each frame is decoded at: a GIF's logical screen, on which its reader composes
     // every frame however small the images drawn on it; else the picture's own size.
     QSize canvasSize();

@@ -9,6 +9,12 @@ namespace {
 // libimagequant's speed: measured on photographs, 6 takes half the time of its default 4 for
 // 0.1 dB less.
 constexpr int Speed = 6;
+// Frames larger than this many pixels are learnt from a sample of each where there are many
+// (iMessage's 618 × 618, not a 512 × 512 sticker): on the benchmark's 60-frame gradient a
+// quarter of each frame's pixels made its palette a third faster and 0.4 dB more faithful, on a
+// 40-frame photograph 0.2 dB less faithful; a sample of an eighth of a 320 × 320 photograph's
+// pixels cost 0.4 dB.
+constexpr qsizetype SamplePixels = 1 << 18;
 
 } // namespace
 
@@ -20,8 +26,9 @@ ColourReducer::ColourReducer(int maxColours, float dithering, PaletteEffort effo
 
 bool ColourReducer::learn(const FrameStream &frames, const std::atomic<bool> &cancelled)
 {
-    const bool passed = frames.pass([&](int, const QImage &frame) {
-        return !frame.isNull() && m_quantizer.learn(frame) && !cancelled;
+    const bool passed = frames.pass([&](int index, const QImage &frame) {
+        return !frame.isNull()
+            && m_quantizer.learnSample(frame, index, frames.count(), SamplePixels) && !cancelled;
     });
     return passed && !cancelled && m_quantizer.settle();
 }

@@ -279,6 +279,12 @@ GifEncoder::GifEncoder(QSize size, int loopCount, const QRegion &flat,
 
 GifEncoder::~GifEncoder() = default;
 
+void GifEncoder::expectFrames(int count)
+{
+    d->failed = !d->waitForPalette() || d->failed;
+    d->palettes.expectFrames(count);
+}
+
 // Learned on a thread of its own while the next frame is made; one frame at a time.
 void GifEncoder::addToPalette(const QImage &frame)
 {
@@ -383,6 +389,7 @@ QByteArray GifEncoder::encode(const FrameStream &frames, int maxColours,
         return {};
     GifEncoder encoder(frames.size, frames.loopCount, {},
                        std::min(maxColours, int(GifPalettes::MaxColours)));
+    encoder.expectFrames(frames.count());
     const bool learnt = frames.pass([&](int, const QImage &frame) {
         encoder.addToPalette(frame);
         return !cancelled;

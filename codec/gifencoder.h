@@ -39,6 +39,9 @@ public:
                std::optional<int> maxColours = std::nullopt);
     ~GifEncoder();
 
+    // How many frames the first pass is to learn, where known: a long animation's palette is
+    // then learnt in a fraction of the time (see Quantizer::learnSample).
+    void expectFrames(int count);
     // First pass, frame by frame.
     void addToPalette(const QImage &frame);
     // Second pass, in the same order. delayMs is rounded to the GIF's hundredths of a second.

@@ -16,6 +16,10 @@ constexpr double MinOwnGain = 2.0;
 constexpr int RetrySharedEvery = 8;
 // A frame of at most this many colours first tries a palette of its most frequent ones.
 constexpr int MaxPopularColours = 1024;
+// The shared palette learns a sample of about this many pixels of each frame of many: a pan
+// across a photograph at 276 × 200, 20 frames, learnt from a quarter of its pixels got a
+// palette as faithful (0.02 dB less) in a third of the time.
+constexpr qsizetype SamplePixels = 1 << 14;
 // More colours than this in the flat area are no longer a few flat colours.
 constexpr int MaxFlatColours = 64;
 
@@ -76,7 +80,8 @@ bool GifPalettes::learn(const QImage &frame, const std::vector<uint8_t> &clear)
         if (first)
             learnt.counted = std::move(counted);
     } else if (!m_framePalettes || !changed) {
-        added = m_quantizer.learn(rgb, clear);
+        added = m_quantizer.learnSample(rgb, m_framesInHistogram, m_framesExpected, SamplePixels,
+                                        clear);
         m_framesInHistogram += added;
     }
     m_toMap.push_back(std::move(learnt));

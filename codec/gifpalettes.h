@@ -36,6 +36,9 @@ public:
     GifPalettes(const GifPalettes &) = delete;
     GifPalettes &operator=(const GifPalettes &) = delete;
 
+    // How many frames the first pass is to learn, where known: the shared palette of many then
+    // learns a sample of each.
+    void expectFrames(int count) { m_framesExpected = count; }
     // First pass, frame by frame; false if it failed. Pixels the mask (one byte a pixel, empty
     // for none) marks as clear count for nothing.
     bool learn(const QImage &frame, const std::vector<uint8_t> &clear = {});
@@ -65,6 +68,7 @@ private:
     std::optional<QList<QRgb>> m_flatColours; // known after the first frame
     Quantizer m_quantizer; // the shared palette's
     int m_framesInHistogram = 0;
+    int m_framesExpected = 1;
     // The colours the first frame shows, and those every later frame changes to, while each
     // fits in one palette.
     std::optional<GifPalette> m_firstColours;

@@ -35,6 +35,30 @@ struct LiqImage
     liq_image *image;
 };
 
+// Where a sample of every step-th pixel of every step-th row starts: the phase-th pixel of the
+// first step × step square, within the image.
+QPoint sampleStart(const QImage &image, int step, int phase)
+{
+    return { phase % step % std::max(image.width(), 1),
+             phase / step % step % std::max(image.height(), 1) };
+}
+
+QImage everyStep(const QImage &image, int step, int phase)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
+    const QPoint start = sampleStart(image, step, phase);
+    const int x0 = start.x(), y0 = start.y();
+    QImage sampled((rgb.width() - x0 + step - 1) / step, (rgb.height() - y0 + step - 1) / step,
+                   QImage::Format_ARGB32);
+    for (int y = 0; y < sampled.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(rgb.constScanLine(y0 + y * step)) + x0;
+        auto *to = reinterpret_cast<QRgb *>(sampled.scanLine(y));
+        for (int x = 0; x < sampled.width(); ++x)
+            to[x] = from[x * step];
+    }
+    return sampled;
+}
+
 // libimagequant's threads (OpenMP's) limited for a while on the calling thread.
 class ThreadLimit
 {
@@ -84,13 +108,36 @@ void Quantizer::addFixed(QRgb colour)
 
 bool Quantizer::learn(const QImage &image, const std::vector<uint8_t> &ignored)
 {
-    const LiqImage liq(m_attr, image);
+    return learnEvery(image, ignored, 1, 0);
+}
+
+bool Quantizer::learnSample(const QImage &image, int index, int count, qsizetype samplePixels,
+                            const std::vector<uint8_t> &ignored)
+{
+    const qsizetype pixels = qsizetype(image.width()) * image.height();
+    int step = 1;
+    while (pixels > samplePixels * step * step && (step + 1) * (step + 1) <= count)
+        ++step;
+    return learnEvery(image, ignored, step, index % (step * step));
+}
+
+bool Quantizer::learnEvery(const QImage &image, const std::vector<uint8_t> &ignored, int step,
+                           int phase)
+{
+    const QImage sampled = step > 1 ? everyStep(image, step, phase) : image;
+    const LiqImage liq(m_attr, sampled);
     if (!liq.image)
         return false;
     if (!ignored.empty()) {
-        std::vector<unsigned char> importance(ignored.size());
-        for (size_t i = 0; i < ignored.size(); ++i)
-            importance[i] = ignored[i] ? 0 : 255;
+        const QPoint start = sampleStart(image, step, phase);
+        const int x0 = start.x(), y0 = start.y();
+        std::vector<unsigned char> importance(size_t(sampled.width()) * size_t(sampled.height()));
+        for (int y = 0; y < sampled.height(); ++y) {
+            const size_t row = size_t(y0 + y * step) * size_t(image.width());
+            for (int x = 0; x < sampled.width(); ++x)
+                importance[size_t(y) * size_t(sampled.width()) + size_t(x)]
+                    = ignored[row + size_t(x0 + x * step)] ? 0 : 255;
+        }
         liq_image_set_importance_map(liq.image, importance.data(), importance.size(),
                                      LIQ_COPY_PIXELS);
     }

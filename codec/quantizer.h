@@ -34,6 +34,13 @@ public:
     // Adds an image's colours to the histogram; pixels the mask marks (one byte a pixel, row by
     // row; empty for none) count for nothing. False if it failed.
     bool learn(const QImage &image, const std::vector<uint8_t> &ignored = {});
+    // The same for a sample of about samplePixels of the image's pixels, evenly spread, where
+    // it is the index-th of count images alike (an animation's frames): each is sampled at other
+    // pixels, and every pixel is learnt in one image at least. One image is learnt whole.
+    // libimagequant settles a histogram of every pixel of a long animation in seconds, and past
+    // a bound of its own coarsens every colour: a palette of a sample may be as good.
+    bool learnSample(const QImage &image, int index, int count, qsizetype samplePixels,
+                     const std::vector<uint8_t> &ignored = {});
     // Adds colours, each with its count of pixels, to the histogram; false if it failed.
     bool learnColours(const QList<QRgb> &colours, const std::vector<int> &pixels);
     // The palette of what was learnt; false if it failed.
@@ -56,6 +63,8 @@ public:
     }
 
 private:
+    bool learnEvery(const QImage &image, const std::vector<uint8_t> &ignored, int step, int phase);
+
     liq_attr *m_attr;
     liq_histogram *m_histogram;
     liq_result *m_result = nullptr;

@@ -27,6 +27,7 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
     // Composed frames are held for the second pass up to a bound; beyond it they are decoded
     // and composed again rather than held.
     codec::GifEncoder encoder(captured.image.size(), probe.loopCount(), captured.foreground);
+    encoder.expectFrames(probe.frameCount());
     QList<QImage> held;
     QList<int> delaysMs;
     qint64 heldBytes = 0;
@@ -59,8 +60,7 @@ AnimatedComposite::Outcome AnimatedComposite::make(const platform::CapturedArea 
         return Outcome::NotAnimated;
     codec::AnimationReader reader(m_box.encoded);
     for (qsizetype i = 0; i < delaysMs.size(); ++i) {
-        const QImage frame
-            = holding ? held[i] : m_box.composed(reader.next(nullptr), captured);
+        const QImage frame = holding ? held[i] : m_box.composed(reader.next(nullptr), captured);
         if (holding)
             held[i] = QImage();
         if (m_cancelled())
