@@ -9,12 +9,11 @@ namespace {
 // libimagequant's speed: measured on photographs, 6 takes half the time of its default 4 for
 // 0.1 dB less.
 constexpr int Speed = 6;
-// Frames larger than this many pixels are learnt from a sample of each where there are many
-// (iMessage's 618 × 618, not a 512 × 512 sticker): on the benchmark's 60-frame gradient a
-// quarter of each frame's pixels made its palette a third faster and 0.4 dB more faithful, on a
-// 40-frame photograph 0.2 dB less faithful; a sample of an eighth of a 320 × 320 photograph's
-// pixels cost 0.4 dB.
-constexpr qsizetype SamplePixels = 1 << 18;
+// Frames of more than this many pixels are learnt from a sample of each where there are many
+// (a 512 × 512 sticker's, from a quarter): 60 frames of a photograph at 512 × 512 got as
+// faithful a palette (0.02 to 0.07 dB less at 32 to 128 colours) in two thirds of the time of
+// all of their pixels.
+constexpr qsizetype SamplePixels = 1 << 17;
 
 } // namespace
 
