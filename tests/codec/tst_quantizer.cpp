@@ -5,8 +5,6 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(QPoint)
-
 class tst_Quantizer : public QObject
 {
     Q_OBJECT
