@@ -11,8 +11,8 @@ namespace {
 constexpr int Speed = 6;
 // Frames of more than this many pixels are learnt from a sample of each where there are many
 // (a 512 × 512 sticker's, from a quarter): 60 frames of a photograph at 512 × 512 got as
-// faithful a palette (0.02 to 0.07 dB less at 32 to 128 colours) in two thirds of the time of
-// all of their pixels.
+// faithful a palette (0.02 to 0.07 dB less at 32 to 128 colours), learnt and settled in half
+// the time all of their pixels took.
 constexpr qsizetype SamplePixels = 1 << 17;
 
 } // namespace
