@@ -43,16 +43,17 @@ QPoint sampleStart(const QImage &image, int step, int phase)
              phase / step % step % std::max(image.height(), 1) };
 }
 
-QImage everyStep(const QImage &image, int step, int phase)
+// Every step-th pixel of every step-th row from start, in the format libimagequant reads.
+QImage everyStep(const QImage &image, int step, QPoint start)
 {
-    const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
-    const QPoint start = sampleStart(image, step, phase);
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     const int x0 = start.x(), y0 = start.y();
-    QImage sampled((rgb.width() - x0 + step - 1) / step, (rgb.height() - y0 + step - 1) / step,
-                   QImage::Format_ARGB32);
+    QImage sampled((rgba.width() - x0 + step - 1) / step, (rgba.height() - y0 + step - 1) / step,
+                   QImage::Format_RGBA8888);
     for (int y = 0; y < sampled.height(); ++y) {
-        const auto *from = reinterpret_cast<const QRgb *>(rgb.constScanLine(y0 + y * step)) + x0;
-        auto *to = reinterpret_cast<QRgb *>(sampled.scanLine(y));
+        const auto *from
+            = reinterpret_cast<const quint32 *>(rgba.constScanLine(y0 + y * step)) + x0;
+        auto *to = reinterpret_cast<quint32 *>(sampled.scanLine(y));
         for (int x = 0; x < sampled.width(); ++x)
             to[x] = from[x * step];
     }
@@ -124,12 +125,12 @@ bool Quantizer::learnSample(const QImage &image, int index, int count, qsizetype
 bool Quantizer::learnEvery(const QImage &image, const std::vector<uint8_t> &ignored, int step,
                            int phase)
 {
-    const QImage sampled = step > 1 ? everyStep(image, step, phase) : image;
+    const QPoint start = sampleStart(image, step, phase);
+    const QImage sampled = step > 1 ? everyStep(image, step, start) : image;
     const LiqImage liq(m_attr, sampled);
     if (!liq.image)
         return false;
     if (!ignored.empty()) {
-        const QPoint start = sampleStart(image, step, phase);
         const int x0 = start.x(), y0 = start.y();
         std::vector<unsigned char> importance(size_t(sampled.width()) * size_t(sampled.height()));
         for (int y = 0; y < sampled.height(); ++y) {

@@ -251,13 +251,6 @@ void SettingSearch::told(Tried &tried)
         m_floorPerPixel = whole / m_pixels;
 }
 
-// An animated PNG in fewer colours keeps both cores busy, mapping the next frame to its palette
-// as it writes one: a second encode beside it would only slow it.
-bool SettingSearch::oneThread(int quality) const
-{
-    return m_shared.format == Format::WebP || (m_shared.format == Format::Apng && quality >= 100);
-}
-
 // The next quality of the range, where it is not the floor foretold far over the limit; else -1.
 int SettingSearch::worthEncoding(const QualityRange &range, const SizeModel &model) const
 {
@@ -319,12 +312,14 @@ QByteArray SettingSearch::run()
             continue;
         }
         const int secondQuality = losslessOnly ? -1 : afterOver(quality);
+        // A second encode beside one that keeps both cores busy would only slow it.
+        const bool oneThread = StickerEncoder::onOneThread(m_shared.format, quality);
         // Nothing is tried here after the floor: the next setting's first encode may begin.
-        if (oneThread(quality) && quality <= m_floor && secondQuality < 0 && m_beforeFloor)
+        if (oneThread && quality <= m_floor && secondQuality < 0 && m_beforeFloor)
             std::exchange(m_beforeFloor, nullptr)();
         // Encoded on the other core at once, and stopped once the first fits, as it is then of
         // no use; else after the first, where that did not fit. Either way the same encodes.
-        const bool beside = secondQuality >= 0 && oneThread(quality) && m_held;
+        const bool beside = secondQuality >= 0 && oneThread && m_held;
         std::unique_ptr<Running> first, other, ahead = std::move(m_ahead);
         if (ahead && ahead->tried.quality == quality)
             first = std::move(ahead);

@@ -95,7 +95,6 @@ private:
     // Waits for it to end, stopping it at once where stop says so, or once cancelled.
     void finish(Running &running, bool stop) const;
     void told(Tried &tried);
-    bool oneThread(int quality) const;
     int worthEncoding(const QualityRange &range, const SizeModel &model) const;
     double foretoldOver(int quality, const SizeModel &model) const;
     int afterOver(int quality) const;

@@ -175,6 +175,11 @@ int StickerEncoder::coloursAt(int quality)
     return int(std::lround(16.0 * std::pow(2.0, std::clamp(quality, 0, 100) / 25.0)));
 }
 
+bool StickerEncoder::onOneThread(Format format, int quality)
+{
+    return format == Format::WebP || (format == Format::Apng && quality >= 100);
+}
+
 int StickerEncoder::floorQuality(Format format)
 {
     return format == Format::WebP || format == Format::WebM ? 30 : 25;

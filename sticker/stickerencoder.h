@@ -35,6 +35,10 @@ public:
                                   codec::ByteCap *cap = nullptr);
     // The colours a palette keeps at a quality: 256 at 100, halved every 25 below.
     static int coloursAt(int quality);
+    // Whether an encode at this quality works on one thread: WebP, and an animated PNG in every
+    // colour. An animated PNG in fewer colours maps the next frame to its palette on another
+    // thread while it writes one; GIF and VP9 have threads of their own.
+    static bool onOneThread(Format format, int quality);
 };
 
 } // namespace sticker
