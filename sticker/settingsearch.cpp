@@ -12,18 +12,11 @@ namespace sticker {
 
 namespace {
 
-// How many first frames foretell the first full encode: see probeFrames().
-constexpr int ProbeFrames = 4;
-constexpr int MostProbeFrames = 16;
-constexpr int VideoProbeFrames = 12;
 // Foretold from probes this far over the limit, a quality is not encoded whole: probes miss by
 // less than this on the benchmark's animations.
 constexpr double FarOver = 1.3;
 // Foretold to fit under this share of the limit, an encode gets no second candidate beside it.
 constexpr double Hedged = 0.85;
-// A probe stops once the whole is foretold this far over the limit, however the frames it has
-// yet to encode turn out: it then tells no more than that the quality is far over.
-constexpr double ClearlyOver = 3.0;
 const std::atomic<bool> Telling = true;
 
 } // namespace
@@ -33,48 +26,14 @@ SettingSearch::SettingSearch(const Shared &shared, const codec::FrameStream &fra
     : m_shared(shared)
     , m_frames(frames)
     , m_pixels(pixels)
+    , m_modelPixels(pixels)
     , m_floor(floor)
     , m_scale(scale)
     , m_minFrameMs(minFrameMs)
     , m_held(held)
     , m_range(floor, shared.limit)
+    , m_probe(shared.format, frames, shared.limit)
 {
-}
-
-// The bytes of the whole animation at a quality, foretold from its first frame and its first
-// few: the first frame is whole, each after it adds about what those few added. A first frame
-// alone over the limit is all it takes to know the whole is.
-double SettingSearch::foretold(int count, int quality, const std::atomic<bool> &stop) const
-{
-    const auto bytesOf = [&](int frames, codec::ByteCap *cap) {
-        return StickerEncoder::encodeFirst(m_shared.format, m_frames, frames, quality, stop, cap)
-            .size();
-    };
-    const qint64 one = bytesOf(1, nullptr);
-    if (one <= 0 || one > m_shared.limit)
-        return double(one) * m_frames.count();
-    const double growth = double(m_frames.count() - 1) / (count - 1);
-    // The few frames' bytes past which the whole is clearly over (a photograph at its best
-    // quality: a frame of it may take as long as ten frames in fewer colours).
-    codec::ByteCap cap;
-    cap.limit = one + qint64((ClearlyOver * m_shared.limit - one) / growth);
-    const qint64 written = bytesOf(count, &cap);
-    const qint64 few = cap.stopped() ? cap.projected(count) : written;
-    if (few <= 0)
-        return 0;
-    return one + double(std::max<qint64>(few - one, 0)) * growth;
-}
-
-// An eighth of the frames, at least 4 and at most 16; of a video, at least 12 (or half). VP9's
-// first frames lean on the key frame alone, and its golden frames every eight or so cost two to
-// five times as much: from fewer than a dozen frames its probes foretold the benchmark's
-// animations at 0.57 to 0.93 of their size.
-int SettingSearch::probeFrames() const
-{
-    const int count = std::clamp(m_frames.count() / 8, ProbeFrames, MostProbeFrames);
-    return m_shared.format == Format::WebM
-        ? std::max(count, std::min(VideoProbeFrames, m_frames.count() / 2))
-        : count;
 }
 
 SettingSearch::Running::~Running()
@@ -93,26 +52,27 @@ SettingSearch::Running::~Running()
 // The lower qualities: WebP's best is lossless, a mode of its own, so two lossy qualities,
 // where its files grow fastest, tell the slope; an animated PNG's floor, which a palette's
 // sizes are foretold from better than from every colour's; a GIF's, the one foretold from the
-// best. WebP and animated PNG encode on one thread: where the frames are held, the two cores
-// probe at once. WebP's lossless probe, on the other core, takes as long as both lossy ones and
-// a third of a lossy encode: the encode they foretell, were lossless over, begins beside it, and
-// is dropped where lossless turns out to fit.
+// best, or its floor where the two cores probe at once (see probeBeside()). Where the frames are
+// held, every encoder but VP9 probes on both cores. WebP's lossless probe, on the other core,
+// takes as long as both lossy ones and a third of a lossy encode: the encode they foretell, were
+// lossless over, begins beside it, and is dropped where lossless turns out to fit.
+//
+// A later setting at another size weighs its pixels by its first frame (see weighPixels()).
 void SettingSearch::probe()
 {
-    const int count = probeFrames();
     const bool webp = m_shared.format == Format::WebP, apng = m_shared.format == Format::Apng;
-    if (apng && m_held) {
-        probeApngBeside(count);
+    if ((apng || m_shared.format == Format::Gif) && m_held) {
+        probeBeside();
         return;
     }
     const bool beside = m_held && webp;
     double best = 0;
     std::unique_ptr<QThread> other;
     if (beside) {
-        other.reset(QThread::create([&] { best = foretold(count, 100, m_shared.cancelled); }));
+        other.reset(QThread::create([&] { best = m_probe.foretold(100, m_shared.cancelled); }));
         other->start();
     } else {
-        best = foretold(count, 100, m_shared.cancelled);
+        best = m_probe.foretold(100, m_shared.cancelled);
         judgeBest(best);
         if (best <= QualityRange::Aim * m_shared.limit)
             return;
@@ -121,9 +81,16 @@ void SettingSearch::probe()
         : apng                        ? QList<int> { m_floor }
                                       : QList<int> { m_range.next(m_shared.model, m_pixels) };
     QList<std::pair<int, double>> lower;
+    FirstFrame first { -1, 0, m_scale };
     for (const int quality : qualities) {
-        if (quality >= 0 && quality < 100 && !m_shared.cancelled)
-            lower.append({ quality, foretold(count, quality, m_shared.cancelled) });
+        if (quality >= 0 && quality < 100 && !m_shared.cancelled) {
+            const bool weighs = first.quality < 0;
+            if (weighs)
+                first.quality = quality;
+            lower.append({ quality,
+                           m_probe.foretold(quality, m_shared.cancelled,
+                                            weighs ? &first.perPixel : nullptr) });
+        }
     }
     // Told to the model only where the best does not fit, as where they are probed after it.
     const auto tell = [&](SizeModel &model) {
@@ -148,10 +115,12 @@ void SettingSearch::probe()
         }
     }
     tell(m_shared.model);
+    if (first.perPixel > 0)
+        m_shared.probed = first;
     // Flat colours can make every lossy WebP larger than lossless: where one at 75 is, the floor
     // tells whether any lossy quality is of use.
     if (webp && !lower.isEmpty() && lower.first().second >= best && !m_shared.cancelled) {
-        m_shared.model.add(m_floor, foretold(count, m_floor, m_shared.cancelled), m_pixels,
+        m_shared.model.add(m_floor, m_probe.foretold(m_floor, m_shared.cancelled), m_pixels,
                            SizeModel::Kind::Probe);
         if (m_shared.model.lossyNoSmaller())
             m_ahead.reset();
@@ -159,24 +128,63 @@ void SettingSearch::probe()
 }
 
 // An animated PNG's floor takes libimagequant's palette several times as long as every colour
-// takes to write (the benchmark's cartoon for iMessage at 618 x 618: 750 against 200 ms): it is
-// probed on the other core and stopped as soon as the best, probed on this one, is foretold to
-// fit, as it then tells nothing.
-void SettingSearch::probeApngBeside(int count)
+// takes to write (the benchmark's cartoon for iMessage at 618 x 618: 750 against 200 ms), a GIF's
+// best quality a sixth of a second a frame of a photograph: the two are probed at once, one on
+// each core. The floor is stopped as soon as the best is foretold to fit, and the best as soon
+// as the floor is foretold far over the limit, as either then tells nothing: the size or frame
+// rate gives way, and the model takes its slope from the full encodes.
+void SettingSearch::probeBeside()
 {
-    std::atomic<bool> stop = false;
-    double floor = 0;
-    const std::unique_ptr<QThread> other(
-        QThread::create([&] { floor = foretold(count, m_floor, stop); }));
-    other->start();
-    const double best = foretold(count, 100, m_shared.cancelled);
-    judgeBest(best);
-    const bool fits = best <= QualityRange::Aim * m_shared.limit;
-    stop = fits || m_shared.cancelled;
-    while (!other->wait(QDeadlineTimer(20)))
-        stop = stop || m_shared.cancelled;
-    if (!fits && !m_shared.cancelled && m_floor < 100)
-        m_shared.model.add(m_floor, floor, m_pixels, SizeModel::Kind::Probe);
+    std::atomic<bool> stopFloor = false, stopBest = false;
+    double floor = 0, best = 0;
+    FirstFrame first { m_floor, 0, m_scale };
+    const std::unique_ptr<QThread> floorProbe(
+        QThread::create([&] { floor = m_probe.foretold(m_floor, stopFloor, &first.perPixel); }));
+    const std::unique_ptr<QThread> bestProbe(
+        QThread::create([&] { best = m_probe.foretold(100, stopBest); }));
+    floorProbe->start();
+    bestProbe->start();
+    const double aimed = QualityRange::Aim * m_shared.limit, farOver = FarOver * m_shared.limit;
+    bool floorDone = false, bestDone = false;
+    while (!floorDone || !bestDone) {
+        floorDone = floorDone || floorProbe->wait(QDeadlineTimer(10));
+        bestDone = bestDone || bestProbe->wait(QDeadlineTimer(10));
+        // Each stops only while it runs: what ended before it was told to is known.
+        if (!floorDone)
+            stopFloor = stopFloor || m_shared.cancelled || (bestDone && !stopBest && best <= aimed);
+        if (!bestDone)
+            stopBest
+                = stopBest || m_shared.cancelled || (floorDone && !stopFloor && floor > farOver);
+    }
+    if (m_shared.cancelled)
+        return;
+    if (stopBest) {
+        m_range.tried(100, -1);
+    } else {
+        judgeBest(best);
+        if (best <= aimed)
+            return;
+    }
+    if (m_floor >= 100)
+        return;
+    m_shared.model.add(m_floor, floor, m_pixels, SizeModel::Kind::Probe);
+    if (first.perPixel > 0)
+        m_shared.probed = first;
+}
+
+// A pixel at a smaller size takes other bytes than one at the size probed (a photograph's GIF
+// at 0.72 of the size 0.9 times as many, foretold from probes at the full size): the first frame
+// alone, encoded at the quality probed, tells how many, in a fortieth of a full encode.
+void SettingSearch::weighPixels()
+{
+    const FirstFrame &probed = m_shared.probed;
+    if (m_weighed || probed.quality < 0 || probed.scale == m_scale || m_shared.cancelled)
+        return;
+    m_weighed = true;
+    const double perPixel = m_probe.firstPerPixel(probed.quality, m_shared.cancelled);
+    // A first frame unlike the rest (a title, a fade from black) weighs no more than twice.
+    if (perPixel > 0)
+        m_modelPixels = m_pixels * std::clamp(perPixel / probed.perPixel, 0.5, 2.0);
 }
 
 // The best quality is not encoded whole where it is foretold far over the limit; else first.
@@ -241,7 +249,7 @@ void SettingSearch::told(Tried &tried)
     m_shared.attempts << Attempt { tried.quality, m_scale, m_minFrameMs, made };
     // The whole file's size, as far as it was written.
     const double whole = tried.cap.stopped() ? tried.cap.projected(m_frames.count()) : made;
-    m_shared.model.add(tried.quality, whole, m_pixels);
+    m_shared.model.add(tried.quality, whole, m_modelPixels);
     if (tried.quality >= 100)
         m_bestBytes = whole;
     m_range.tried(tried.quality, tried.bytes.isEmpty() ? -1 : made);
@@ -254,14 +262,14 @@ void SettingSearch::told(Tried &tried)
 // The next quality of the range, where it is not the floor foretold far over the limit; else -1.
 int SettingSearch::worthEncoding(const QualityRange &range, const SizeModel &model) const
 {
-    const int quality = range.next(model, m_pixels);
+    const int quality = range.next(model, m_modelPixels);
     return quality >= 0 && foretoldOver(quality, model) == 0 ? quality : -1;
 }
 
 // The floor's bytes where they are foretold far over the limit; else 0.
 double SettingSearch::foretoldOver(int quality, const SizeModel &model) const
 {
-    const std::optional<double> bytes = model.bytesAt(quality, m_pixels);
+    const std::optional<double> bytes = model.bytesAt(quality, m_modelPixels);
     return quality <= m_floor && m_floor > 0 && bytes && *bytes > FarOver * m_shared.limit ? *bytes
                                                                                            : 0.0;
 }
@@ -271,7 +279,7 @@ double SettingSearch::foretoldOver(int quality, const SizeModel &model) const
 // (as when quality is foretold to fit).
 int SettingSearch::afterOver(int quality) const
 {
-    const std::optional<double> foretold = m_shared.model.bytesAt(quality, m_pixels);
+    const std::optional<double> foretold = m_shared.model.bytesAt(quality, m_modelPixels);
     if (foretold && *foretold <= Hedged * m_shared.limit)
         return -1;
     QualityRange ifOver = m_range;
@@ -281,6 +289,7 @@ int SettingSearch::afterOver(int quality) const
 
 void SettingSearch::planFirst()
 {
+    weighPixels();
     const int quality = worthEncoding(m_range, m_shared.model);
     if (quality < 0)
         return;
@@ -292,14 +301,17 @@ void SettingSearch::planFirst()
 QByteArray SettingSearch::run()
 {
     const std::atomic<bool> &cancelled = m_shared.cancelled;
-    if (m_shared.model.isEmpty() && m_shared.limit > 0 && m_frames.count() >= 2 * ProbeFrames)
+    if (m_shared.model.isEmpty() && m_shared.limit > 0
+        && m_frames.count() >= 2 * FrameProbe::FewestFrames)
         probe();
+    else
+        weighPixels();
     // Where no lossy WebP is smaller than lossless, lossless alone is tried: where it does not
     // fit, the size or frame rate gives way.
     const bool losslessOnly = m_shared.model.lossyNoSmaller();
     if (losslessOnly)
         m_range.tryFirst(100);
-    for (int quality; (quality = m_range.next(m_shared.model, m_pixels)) >= 0;) {
+    for (int quality; (quality = m_range.next(m_shared.model, m_modelPixels)) >= 0;) {
         if (losslessOnly && quality < 100) {
             if (m_bestBytes > 0)
                 m_floorPerPixel = m_bestBytes / m_pixels;

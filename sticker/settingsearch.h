@@ -2,6 +2,7 @@
 
 #include "codec/bytecap.h"
 #include "codec/framestream.h"
+#include "sticker/frameprobe.h"
 #include "sticker/qualityrange.h"
 #include "sticker/sizemodel.h"
 #include "sticker/stickerencoder.h"
@@ -22,14 +23,23 @@ namespace sticker {
 // chosen before that one's result, so that an encoder of one thread (WebP, APNG in every colour)
 // encodes it on the other core at the same time, where the frames are held (else each encode's
 // pass decodes the picture again, and two at once hold twice what one does); the encodes made
-// are the same either way. Those encoders probe on both cores too: WebP its best quality on the
-// other, the lower ones and the encode they foretell on this one; APNG its floor on the other,
-// stopped once the best, probed on this one, fits; and a setting's floor, the last quality it
-// tries, is encoded beside the next setting's first encode (WebP), chosen before the floor's
-// result is known.
+// are the same either way. The probes take both cores too: WebP its best quality on the other,
+// the lower ones and the encode they foretell on this one; GIF and APNG their best and their
+// floor at once, each stopped once the other tells it is of no use; and a setting's floor, the
+// last quality it tries, is encoded beside the next setting's first encode (WebP), chosen before
+// the floor's result is known. The model counts a smaller size's pixels by what its first frame
+// takes against the size probed.
 class SettingSearch
 {
 public:
+    // The first frame of the setting probed, encoded alone at a quality probed: against it,
+    // another size's first frame tells how many bytes a pixel of that size takes.
+    struct FirstFrame
+    {
+        int quality = -1; // -1: none was probed
+        double perPixel = 0;
+        double scale = 1.0;
+    };
     // What the settings of one sticker's search share.
     struct Shared
     {
@@ -37,6 +47,7 @@ public:
         qint64 limit; // 0: none
         const std::atomic<bool> &cancelled;
         SizeModel &model;
+        FirstFrame &probed;
         QList<Attempt> &attempts;
         std::function<void()> began; // before each full encode that tells its progress
         StickerEncoder::Progress encoding; // how far that encode has got
@@ -82,10 +93,9 @@ private:
         std::unique_ptr<QThread> thread;
         ~Running();
     };
-    int probeFrames() const;
-    double foretold(int count, int quality, const std::atomic<bool> &stop) const;
+    void weighPixels();
     void probe();
-    void probeApngBeside(int count);
+    void probeBeside();
     void judgeBest(double best);
     // telling: the encode tells its progress, as the step of the search under way.
     void encode(Tried &tried, const std::atomic<bool> &stop,
@@ -102,11 +112,16 @@ private:
     Shared m_shared;
     codec::FrameStream m_frames;
     double m_pixels;
+    // The pixels as the size model counts them: weighed by the bytes a pixel at this size takes
+    // against one at the size probed.
+    double m_modelPixels;
+    bool m_weighed = false;
     int m_floor;
     double m_scale;
     int m_minFrameMs;
     bool m_held;
     QualityRange m_range;
+    FrameProbe m_probe;
     QByteArray m_best;
     std::unique_ptr<Running> m_ahead; // begun while the probes, or the setting before, went on
     std::function<void()> m_beforeFloor;

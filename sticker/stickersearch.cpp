@@ -117,8 +117,9 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
         if (percent.exchange(now) != now && reports.progress)
             reports.progress(step, now);
     };
-    const SettingSearch::Shared shared { sticker.format,   sticker.limit, cancelled, model,
-                                         sticker.attempts, began,         encoding };
+    SettingSearch::FirstFrame probed;
+    const SettingSearch::Shared shared { sticker.format, sticker.limit,    cancelled, model,
+                                         probed,         sticker.attempts, began,     encoding };
     // The settings in the order tried: each frame rate at every size, largest first.
     const qsizetype settings = frameTimes.size() * scales.size();
     const auto isLast = [&](qsizetype i) {
