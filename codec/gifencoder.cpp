@@ -1,6 +1,7 @@
 #include "codec/gifencoder.h"
 
 #include "codec/gifclearframes.h"
+#include "codec/gifcodes.h"
 #include "codec/gifpalettes.h"
 #include "codec/gifsplice.h"
 
@@ -57,38 +58,6 @@ void keepShown(const std::vector<uint8_t> &still, const uint8_t *table, uint8_t 
         std::fill(dense.begin(), dense.end(), spare);
         std::fill(runs.begin(), runs.end(), spare);
     }
-}
-
-// The bits a GIF code table needs for this many entries (at least 2).
-int codeBits(int entries)
-{
-    int bits = 2;
-    while ((1 << bits) < entries)
-        ++bits;
-    return bits;
-}
-
-// The bits fewer that this many codes take, in a stream whose code table starts with 2^to
-// entries in place of 2^from: a code is as wide as the table is large, up to 12 bits, and the
-// table starts again when full.
-qint64 codeBitsSaved(qint64 codes, int from, int to)
-{
-    const auto bitsOf = [codes](int start) {
-        qint64 bits = 0;
-        int next = (1 << start) + 2, width = start + 1;
-        for (qint64 i = 0; i < codes; ++i) {
-            bits += width;
-            if (next == 4096) {
-                next = (1 << start) + 2;
-                width = start + 1;
-                bits += 12; // the clear code
-            } else if (++next > (1 << width) && width < 12) {
-                ++width;
-            }
-        }
-        return bits;
-    };
-    return bitsOf(std::max(2, from)) - bitsOf(std::max(2, to));
 }
 
 } // namespace
@@ -199,13 +168,15 @@ struct GifEncoder::Private
             }
             shown += index < colours;
         }
-        if (codeBits(count + 1) >= codeBits(colours + 1))
+        if (GifCodes::bits(count + 1) >= GifCodes::bits(colours + 1))
             return;
         // A frame on the shared palette pays for a table of its own in full; its codes save a
         // bit only while the code table is young (a frame's codes taken as half its pixels).
-        const int tableBytes = 3 << codeBits(count + 1);
+        const int tableBytes = 3 << GifCodes::bits(count + 1);
         if (frame.table.empty()
-            && codeBitsSaved(shown / 2, codeBits(colours + 1), codeBits(count + 1)) / 8
+            && GifCodes::bitsSaved(shown / 2, GifCodes::bits(colours + 1),
+                                   GifCodes::bits(count + 1))
+                    / 8
                 <= tableBytes)
             return;
         uint8_t to[256] = {};
