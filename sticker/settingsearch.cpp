@@ -182,9 +182,15 @@ void SettingSearch::weighPixels()
         return;
     m_weighed = true;
     const double perPixel = m_probe.firstPerPixel(probed.quality, m_shared.cancelled);
-    // A first frame unlike the rest (a title, a fade from black) weighs no more than twice.
+    // Weighed only towards fewer bytes, and by half at most (a first frame unlike the rest: a
+    // title, a fade from black). Where a smaller size takes more a pixel (flat shapes, whose
+    // edges grow denser), the weight foretells the floor, and a flat GIF's floor may make more
+    // than a better quality: its frames' palettes, fewer colours than the picture has, each
+    // merge others, and pixels that stay still change. The 600-frame GIF of flat shapes at
+    // 0.72 of its size made 515 KB at the floor against 491 KB at 41, and its sticker came out
+    // at 0.63 of the size where it fitted at 0.72.
     if (perPixel > 0)
-        m_modelPixels = m_pixels * std::clamp(perPixel / probed.perPixel, 0.5, 2.0);
+        m_modelPixels = m_pixels * std::clamp(perPixel / probed.perPixel, 0.5, 1.0);
 }
 
 // The best quality is not encoded whole where it is foretold far over the limit; else first.
