@@ -3,7 +3,10 @@
 #include "codec/bytecap.h"
 #include "sticker/stickerencoder.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <algorithm>
+#include <memory>
 
 namespace sticker {
 
@@ -60,6 +63,45 @@ double FrameProbe::foretold(int quality, const std::atomic<bool> &stop, double *
     if (fewBytes <= 0)
         return 0;
     return one + double(std::max<qint64>(fewBytes - one, 0)) * growth;
+}
+
+FrameProbe::BestAndFloor FrameProbe::bestAndFloor(int floor, double aimed, double farOver,
+                                                  bool atOnce,
+                                                  const std::atomic<bool> &cancelled) const
+{
+    BestAndFloor probed;
+    if (!atOnce) {
+        probed.best = foretold(100, cancelled);
+        if (*probed.best > aimed && !cancelled)
+            probed.floor = foretold(floor, cancelled, &probed.floorFirst);
+        return probed;
+    }
+    std::atomic<bool> stopFloor = false, stopBest = false;
+    double floorBytes = 0, bestBytes = 0, floorFirst = 0;
+    const std::unique_ptr<QThread> floorProbe(
+        QThread::create([&] { floorBytes = foretold(floor, stopFloor, &floorFirst); }));
+    const std::unique_ptr<QThread> bestProbe(
+        QThread::create([&] { bestBytes = foretold(100, stopBest); }));
+    floorProbe->start();
+    bestProbe->start();
+    bool floorDone = false, bestDone = false;
+    while (!floorDone || !bestDone) {
+        floorDone = floorDone || floorProbe->wait(QDeadlineTimer(10));
+        bestDone = bestDone || bestProbe->wait(QDeadlineTimer(10));
+        // Each stops only while it runs: what ended before it was told to is known.
+        if (!floorDone)
+            stopFloor = stopFloor || cancelled || (bestDone && !stopBest && bestBytes <= aimed);
+        if (!bestDone)
+            stopBest = stopBest || cancelled
+                || (farOver > 0 && floorDone && !stopFloor && floorBytes > farOver);
+    }
+    if (!stopBest)
+        probed.best = bestBytes;
+    if (!stopFloor) {
+        probed.floor = floorBytes;
+        probed.floorFirst = floorFirst;
+    }
+    return probed;
 }
 
 double FrameProbe::firstPerPixel(int quality, const std::atomic<bool> &stop) const

@@ -4,6 +4,7 @@
 #include "codec/pictureformat.h"
 
 #include <atomic>
+#include <optional>
 
 namespace sticker {
 
@@ -22,6 +23,17 @@ public:
     // The bytes of the whole animation at a quality; first, where given: what a pixel of the
     // first frame alone took.
     double foretold(int quality, const std::atomic<bool> &stop, double *first = nullptr) const;
+    // The best quality and, where it is foretold over aimed, the floor; nothing of either where
+    // it was not probed to its end. At once (on a thread each), the floor stops once the best
+    // is foretold within aimed, the best once the floor is foretold over farOver (never where
+    // that is 0); else one after the other, on this thread.
+    struct BestAndFloor
+    {
+        std::optional<double> best, floor;
+        double floorFirst = 0; // what a pixel of the floor's first frame took
+    };
+    BestAndFloor bestAndFloor(int floor, double aimed, double farOver, bool atOnce,
+                              const std::atomic<bool> &cancelled) const;
     // What a pixel of the first frame alone takes at a quality; 0 where it was not encoded.
     double firstPerPixel(int quality, const std::atomic<bool> &stop) const;
 

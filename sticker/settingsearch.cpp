@@ -50,19 +50,18 @@ SettingSearch::Running::~Running()
 // first, as it may yet fit.
 //
 // The lower qualities: WebP's best is lossless, a mode of its own, so two lossy qualities,
-// where its files grow fastest, tell the slope; an animated PNG's floor, which a palette's
-// sizes are foretold from better than from every colour's; a GIF's, the one foretold from the
-// best, or its floor where the two cores probe at once (see probeBeside()). Where the frames are
-// held, every encoder but VP9 probes on both cores. WebP's lossless probe, on the other core,
-// takes as long as both lossy ones and a third of a lossy encode: the encode they foretell, were
-// lossless over, begins beside it, and is dropped where lossless turns out to fit.
+// where its files grow fastest, tell the slope; VP9's, the one foretold from the best; a GIF's
+// and an animated PNG's, the floor (see probeBestAndFloor()). Where the frames are held, every
+// encoder but VP9 probes on both cores. WebP's lossless probe, on the other core, takes as long
+// as both lossy ones and a third of a lossy encode: the encode they foretell, were lossless
+// over, begins beside it, and is dropped where lossless turns out to fit.
 //
 // A later setting at another size weighs its pixels by its first frame (see weighPixels()).
 void SettingSearch::probe()
 {
     const bool webp = m_shared.format == Format::WebP, apng = m_shared.format == Format::Apng;
-    if ((apng || m_shared.format == Format::Gif) && m_held) {
-        probeBeside();
+    if (apng || m_shared.format == Format::Gif) {
+        probeBestAndFloor();
         return;
     }
     const bool beside = m_held && webp;
@@ -77,9 +76,8 @@ void SettingSearch::probe()
         if (best <= QualityRange::Aim * m_shared.limit)
             return;
     }
-    const QList<int> qualities = webp ? QList<int> { 75, 90 }
-        : apng                        ? QList<int> { m_floor }
-                                      : QList<int> { m_range.next(m_shared.model, m_pixels) };
+    const QList<int> qualities
+        = webp ? QList<int> { 75, 90 } : QList<int> { m_range.next(m_shared.model, m_pixels) };
     QList<std::pair<int, double>> lower;
     FirstFrame first { -1, 0, m_scale };
     for (const int quality : qualities) {
@@ -127,49 +125,37 @@ void SettingSearch::probe()
     }
 }
 
-// An animated PNG's floor takes libimagequant's palette several times as long as every colour
-// takes to write (the benchmark's cartoon for iMessage at 618 x 618: 750 against 200 ms), a GIF's
-// best quality a sixth of a second a frame of a photograph: the two are probed at once, one on
-// each core. The floor is stopped as soon as the best is foretold to fit, and the best as soon
-// as the floor is foretold far over the limit, as either then tells nothing: the size or frame
-// rate gives way, and the model takes its slope from the full encodes.
-void SettingSearch::probeBeside()
+// A GIF's and an animated PNG's best quality and floor, which a palette's sizes are foretold
+// from better than from every colour's. An animated PNG's floor takes libimagequant's palette
+// several times as long as every colour takes to write (the benchmark's cartoon for iMessage at
+// 618 x 618: 750 against 200 ms), a GIF's best quality a sixth of a second a frame of a
+// photograph: where the frames are held, the two are probed at once, one on each core, each
+// stopped once the other tells it is of no use. Far over the limit at a GIF's floor, the size
+// or frame rate gives way, whatever its best made: the model then takes its slope from the full
+// encodes, however the two probes ended (were the floor far over and the best within the limit
+// at once, bytes that fall as colours grow, the first to end would decide). An animated PNG's
+// best keeps every colour, a mode of its own, which foretells itself at the next settings: it
+// is always probed to its end.
+void SettingSearch::probeBestAndFloor()
 {
-    std::atomic<bool> stopFloor = false, stopBest = false;
-    double floor = 0, best = 0;
-    FirstFrame first { m_floor, 0, m_scale };
-    const std::unique_ptr<QThread> floorProbe(
-        QThread::create([&] { floor = m_probe.foretold(m_floor, stopFloor, &first.perPixel); }));
-    const std::unique_ptr<QThread> bestProbe(
-        QThread::create([&] { best = m_probe.foretold(100, stopBest); }));
-    floorProbe->start();
-    bestProbe->start();
     const double aimed = QualityRange::Aim * m_shared.limit, farOver = FarOver * m_shared.limit;
-    bool floorDone = false, bestDone = false;
-    while (!floorDone || !bestDone) {
-        floorDone = floorDone || floorProbe->wait(QDeadlineTimer(10));
-        bestDone = bestDone || bestProbe->wait(QDeadlineTimer(10));
-        // Each stops only while it runs: what ended before it was told to is known.
-        if (!floorDone)
-            stopFloor = stopFloor || m_shared.cancelled || (bestDone && !stopBest && best <= aimed);
-        if (!bestDone)
-            stopBest
-                = stopBest || m_shared.cancelled || (floorDone && !stopFloor && floor > farOver);
-    }
+    const bool bestApart = m_shared.model.bestApart();
+    const FrameProbe::BestAndFloor probed = m_probe.bestAndFloor(
+        m_floor, aimed, bestApart ? 0.0 : farOver, m_held, m_shared.cancelled);
     if (m_shared.cancelled)
         return;
-    if (stopBest) {
+    if (!probed.best || (!bestApart && probed.floor && *probed.floor > farOver)) {
         m_range.tried(100, -1);
     } else {
-        judgeBest(best);
-        if (best <= aimed)
+        judgeBest(*probed.best);
+        if (*probed.best <= aimed)
             return;
     }
-    if (m_floor >= 100)
+    if (!probed.floor || m_floor >= 100)
         return;
-    m_shared.model.add(m_floor, floor, m_pixels, SizeModel::Kind::Probe);
-    if (first.perPixel > 0)
-        m_shared.probed = first;
+    m_shared.model.add(m_floor, *probed.floor, m_pixels, SizeModel::Kind::Probe);
+    if (probed.floorFirst > 0)
+        m_shared.probed = FirstFrame { m_floor, probed.floorFirst, m_scale };
 }
 
 // A pixel at a smaller size takes other bytes than one at the size probed (a photograph's GIF

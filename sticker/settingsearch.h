@@ -95,7 +95,7 @@ private:
     };
     void weighPixels();
     void probe();
-    void probeBeside();
+    void probeBestAndFloor();
     void judgeBest(double best);
     // telling: the encode tells its progress, as the step of the search under way.
     void encode(Tried &tried, const std::atomic<bool> &stop,
