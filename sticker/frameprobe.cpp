@@ -28,6 +28,12 @@ FrameProbe::FrameProbe(codec::Format format, const codec::FrameStream &frames, q
 {
 }
 
+// The bytes a pixel of one frame took.
+double FrameProbe::perPixel(qint64 frameBytes) const
+{
+    return double(frameBytes) / (double(m_frames.size.width()) * m_frames.size.height());
+}
+
 // An eighth of the frames, at least 4 and at most 16; of a video, at least 12 (or half). VP9's
 // first frames lean on the key frame alone, and its golden frames every eight or so cost two to
 // five times as much: from fewer than a dozen frames its probes foretold the benchmark's
@@ -50,7 +56,7 @@ double FrameProbe::foretold(int quality, const std::atomic<bool> &stop, double *
     };
     const qint64 one = bytesOf(1, nullptr);
     if (first)
-        *first = double(one) / (double(m_frames.size.width()) * m_frames.size.height());
+        *first = perPixel(one);
     if (one <= 0 || one > m_limit)
         return double(one) * m_frames.count();
     const double growth = double(m_frames.count() - 1) / (few - 1);
@@ -107,7 +113,7 @@ FrameProbe::BestAndFloor FrameProbe::bestAndFloor(int floor, double aimed, doubl
 double FrameProbe::firstPerPixel(int quality, const std::atomic<bool> &stop) const
 {
     const qint64 one = StickerEncoder::encodeFirst(m_format, m_frames, 1, quality, stop).size();
-    return one > 0 ? double(one) / (double(m_frames.size.width()) * m_frames.size.height()) : 0.0;
+    return one > 0 ? perPixel(one) : 0.0;
 }
 
 } // namespace sticker

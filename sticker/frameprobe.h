@@ -38,6 +38,8 @@ public:
     double firstPerPixel(int quality, const std::atomic<bool> &stop) const;
 
 private:
+    double perPixel(qint64 frameBytes) const;
+
     codec::Format m_format;
     codec::FrameStream m_frames;
     qint64 m_limit;

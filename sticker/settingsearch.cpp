@@ -160,7 +160,7 @@ void SettingSearch::probeBestAndFloor()
 
 // A pixel at a smaller size takes other bytes than one at the size probed (a photograph's GIF
 // at 0.72 of the size 0.9 times as many, foretold from probes at the full size): the first frame
-// alone, encoded at the quality probed, tells how many, in a fortieth of a full encode.
+// alone, encoded at the quality probed, tells how many, in an eighth of a full encode.
 void SettingSearch::weighPixels()
 {
     const FirstFrame &probed = m_shared.probed;

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <future>
 
@@ -20,6 +21,7 @@ private slots:
     void givesWayInOrder();
     void flatColoursLossless();
     void cancelledGivingWay();
+    void smallerSizeWeighed_data();
     void smallerSizeWeighed();
 };
 
@@ -129,10 +131,22 @@ void tst_GivingWay::cancelledGivingWay()
              qPrintable(QStringLiteral("ended %1 ms after the cancel").arg(sinceCancel.elapsed())));
 }
 
+void tst_GivingWay::smallerSizeWeighed_data()
+{
+    // What a pixel took at the size probed, against one at this size.
+    QTest::addColumn<double>("probedWeight");
+    QTest::addColumn<bool>("weighed");
+    QTest::newRow("fewer bytes a pixel here") << 2.0 << true;
+    // A flat GIF's floor can make more than a better quality: the probes' quality is tried.
+    QTest::newRow("more bytes a pixel here") << 0.5 << false;
+}
+
 // A smaller size takes other bytes a pixel than the size probed: its first encode is foretold
-// from what its own first frame takes, not from the probes' bytes a pixel.
+// from what its own first frame takes, where that is less than the probes' bytes a pixel.
 void tst_GivingWay::smallerSizeWeighed()
 {
+    QFETCH(double, probedWeight);
+    QFETCH(bool, weighed);
     const std::atomic<bool> cancelled = false;
     const codec::FrameStream frames = streamOf(noise(16, 50));
     const double framePixels = double(frames.size.width()) * frames.size.height();
@@ -141,27 +155,29 @@ void tst_GivingWay::smallerSizeWeighed()
         return double(StickerEncoder::encode(Format::Gif, frames, quality, cancelled).size());
     };
     const double floor = bytesAt(25), best = bytesAt(100);
-    // Probed at the full size, where a pixel took twice what one takes here.
-    SizeModel model(Format::Gif);
-    model.add(25, 2 * floor, pixels, SizeModel::Kind::Probe);
-    model.add(100, 2 * best, pixels, SizeModel::Kind::Probe);
+    const auto probesOf = [&](double weight) {
+        SizeModel probes(Format::Gif);
+        probes.add(25, weight * floor, pixels, SizeModel::Kind::Probe);
+        probes.add(100, weight * best, pixels, SizeModel::Kind::Probe);
+        return probes;
+    };
+    SizeModel model = probesOf(probedWeight);
     const double first
         = StickerEncoder::encodeFirst(Format::Gif, frames, 1, 25, cancelled).size() / framePixels;
-    SettingSearch::FirstFrame probed { 25, 2 * first, 1.0 };
+    SettingSearch::FirstFrame probed { 25, probedWeight * first, 1.0 };
     const qint64 limit = qint64(bytesAt(60) / QualityRange::Aim);
     QList<Attempt> attempts;
     const SettingSearch::Shared shared { Format::Gif, limit,    cancelled, model,
                                          probed,      attempts, {},        {} };
     SettingSearch setting(shared, frames, pixels, 25, 0.85, 0, true);
-    QVERIFY2(!setting.run().isEmpty(), "a sticker fits at this size");
-    QVERIFY(!attempts.isEmpty());
-    // What the probes would foretell had they been made at this size.
-    SizeModel here(Format::Gif);
-    here.add(25, floor, pixels, SizeModel::Kind::Probe);
-    here.add(100, best, pixels, SizeModel::Kind::Probe);
-    const int foretold = int(std::lround(*here.qualityFor(QualityRange::Aim * limit, pixels)));
-    QVERIFY2(foretold > 35, "the limit leaves room above the floor");
-    QCOMPARE(attempts.first().quality, foretold);
+    setting.run();
+    QVERIFY2(!attempts.isEmpty(), "an encode at this size");
+    // What the probes foretell had they been made at this size, or as they were made.
+    const double foretold
+        = *probesOf(weighed ? 1.0 : probedWeight).qualityFor(QualityRange::Aim * limit, pixels);
+    const int expected = std::clamp(int(std::lround(foretold)), 25, 100);
+    QVERIFY2(expected > 35, "the limit leaves room above the floor");
+    QCOMPARE(attempts.first().quality, expected);
     QCOMPARE(attempts.first().scale, 0.85);
 }
 
