@@ -28,12 +28,6 @@ FrameProbe::FrameProbe(codec::Format format, const codec::FrameStream &frames, q
 {
 }
 
-// The bytes a pixel of one frame took.
-double FrameProbe::perPixel(qint64 frameBytes) const
-{
-    return double(frameBytes) / (double(m_frames.size.width()) * m_frames.size.height());
-}
-
 // An eighth of the frames, at least 4 and at most 16; of a video, at least 12 (or half). VP9's
 // first frames lean on the key frame alone, and its golden frames every eight or so cost two to
 // five times as much: from fewer than a dozen frames its probes foretold the benchmark's
@@ -48,15 +42,13 @@ int FrameProbe::count() const
 
 // From the first frame and the first few: the first frame is whole, each after it adds about
 // what those few added. A first frame alone over the limit is all it takes to know the whole is.
-double FrameProbe::foretold(int quality, const std::atomic<bool> &stop, double *first) const
+double FrameProbe::foretold(int quality, const std::atomic<bool> &stop) const
 {
     const int few = count();
     const auto bytesOf = [&](int frames, codec::ByteCap *cap) {
         return StickerEncoder::encodeFirst(m_format, m_frames, frames, quality, stop, cap).size();
     };
     const qint64 one = bytesOf(1, nullptr);
-    if (first)
-        *first = perPixel(one);
     if (one <= 0 || one > m_limit)
         return double(one) * m_frames.count();
     const double growth = double(m_frames.count() - 1) / (few - 1);
@@ -79,13 +71,13 @@ FrameProbe::BestAndFloor FrameProbe::bestAndFloor(int floor, double aimed, doubl
     if (!atOnce) {
         probed.best = foretold(100, cancelled);
         if (*probed.best > aimed && !cancelled)
-            probed.floor = foretold(floor, cancelled, &probed.floorFirst);
+            probed.floor = foretold(floor, cancelled);
         return probed;
     }
     std::atomic<bool> stopFloor = false, stopBest = false;
-    double floorBytes = 0, bestBytes = 0, floorFirst = 0;
+    double floorBytes = 0, bestBytes = 0;
     const std::unique_ptr<QThread> floorProbe(
-        QThread::create([&] { floorBytes = foretold(floor, stopFloor, &floorFirst); }));
+        QThread::create([&] { floorBytes = foretold(floor, stopFloor); }));
     const std::unique_ptr<QThread> bestProbe(
         QThread::create([&] { bestBytes = foretold(100, stopBest); }));
     floorProbe->start();
@@ -103,17 +95,9 @@ FrameProbe::BestAndFloor FrameProbe::bestAndFloor(int floor, double aimed, doubl
     }
     if (!stopBest)
         probed.best = bestBytes;
-    if (!stopFloor) {
+    if (!stopFloor)
         probed.floor = floorBytes;
-        probed.floorFirst = floorFirst;
-    }
     return probed;
-}
-
-double FrameProbe::firstPerPixel(int quality, const std::atomic<bool> &stop) const
-{
-    const qint64 one = StickerEncoder::encodeFirst(m_format, m_frames, 1, quality, stop).size();
-    return one > 0 ? perPixel(one) : 0.0;
 }
 
 } // namespace sticker

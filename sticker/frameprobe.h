@@ -20,9 +20,8 @@ public:
 
     // How many first frames are encoded.
     int count() const;
-    // The bytes of the whole animation at a quality; first, where given: what a pixel of the
-    // first frame alone took.
-    double foretold(int quality, const std::atomic<bool> &stop, double *first = nullptr) const;
+    // The bytes of the whole animation at a quality.
+    double foretold(int quality, const std::atomic<bool> &stop) const;
     // The best quality and, where it is foretold over aimed, the floor; nothing of either where
     // it was not probed to its end. At once (on a thread each), the floor stops once the best
     // is foretold within aimed, the best once the floor is foretold over farOver (never where
@@ -30,16 +29,11 @@ public:
     struct BestAndFloor
     {
         std::optional<double> best, floor;
-        double floorFirst = 0; // what a pixel of the floor's first frame took
     };
     BestAndFloor bestAndFloor(int floor, double aimed, double farOver, bool atOnce,
                               const std::atomic<bool> &cancelled) const;
-    // What a pixel of the first frame alone takes at a quality; 0 where it was not encoded.
-    double firstPerPixel(int quality, const std::atomic<bool> &stop) const;
 
 private:
-    double perPixel(qint64 frameBytes) const;
-
     codec::Format m_format;
     codec::FrameStream m_frames;
     qint64 m_limit;

@@ -79,16 +79,9 @@ void SettingSearch::probe()
     const QList<int> qualities
         = webp ? QList<int> { 75, 90 } : QList<int> { m_range.next(m_shared.model, m_pixels) };
     QList<std::pair<int, double>> lower;
-    FirstFrame first { -1, 0, m_scale };
     for (const int quality : qualities) {
-        if (quality >= 0 && quality < 100 && !m_shared.cancelled) {
-            const bool weighs = first.quality < 0;
-            if (weighs)
-                first.quality = quality;
-            lower.append({ quality,
-                           m_probe.foretold(quality, m_shared.cancelled,
-                                            weighs ? &first.perPixel : nullptr) });
-        }
+        if (quality >= 0 && quality < 100 && !m_shared.cancelled)
+            lower.append({ quality, m_probe.foretold(quality, m_shared.cancelled) });
     }
     // Told to the model only where the best does not fit, as where they are probed after it.
     const auto tell = [&](SizeModel &model) {
@@ -113,8 +106,8 @@ void SettingSearch::probe()
         }
     }
     tell(m_shared.model);
-    if (first.perPixel > 0)
-        m_shared.probed = first;
+    if (!lower.isEmpty() && lower.first().second > 0)
+        m_shared.probed = Probed { lower.first().first, lower.first().second / m_pixels, m_scale };
     // Flat colours can make every lossy WebP larger than lossless: where one at 75 is, the floor
     // tells whether any lossy quality is of use.
     if (webp && !lower.isEmpty() && lower.first().second >= best && !m_shared.cancelled) {
@@ -154,28 +147,29 @@ void SettingSearch::probeBestAndFloor()
     if (!probed.floor || m_floor >= 100)
         return;
     m_shared.model.add(m_floor, *probed.floor, m_pixels, SizeModel::Kind::Probe);
-    if (probed.floorFirst > 0)
-        m_shared.probed = FirstFrame { m_floor, probed.floorFirst, m_scale };
+    if (*probed.floor > 0)
+        m_shared.probed = Probed { m_floor, *probed.floor / m_pixels, m_scale };
 }
 
 // A pixel at a smaller size takes other bytes than one at the size probed (a photograph's GIF
-// at 0.72 of the size 0.9 times as many, foretold from probes at the full size): the first frame
-// alone, encoded at the quality probed, tells how many, in an eighth of a full encode.
+// at 0.72 of the size 0.9 times as many, foretold from probes at the full size): the first
+// frames, probed at the quality probed there, tell how many, in a sixth of a full encode. The
+// first frame alone tells it less well: 0.87 on the photograph, 0.88 on the photograph with a
+// balloon where the whole made 0.93, and its first encode missed the limit by 0.2 %.
 void SettingSearch::weighPixels()
 {
-    const FirstFrame &probed = m_shared.probed;
+    const Probed &probed = m_shared.probed;
     if (m_weighed || probed.quality < 0 || probed.scale == m_scale || m_shared.cancelled)
         return;
     m_weighed = true;
-    const double perPixel = m_probe.firstPerPixel(probed.quality, m_shared.cancelled);
-    // Weighed only towards fewer bytes, and by half at most (a first frame unlike the rest: a
-    // title, a fade from black). Where a smaller size takes more a pixel (flat shapes, whose
-    // edges grow denser), the weight foretells the floor, and a flat GIF's floor may make more
-    // than a better quality: its frames' palettes, fewer colours than the picture has, each
-    // merge others, and pixels that stay still change. The 600-frame GIF of flat shapes at
-    // 0.72 of its size made 515 KB at the floor against 491 KB at 41, and its sticker came out
-    // at 0.63 of the size where it fitted at 0.72.
-    if (perPixel > 0)
+    const double perPixel = m_probe.foretold(probed.quality, m_shared.cancelled) / m_pixels;
+    // Weighed only towards fewer bytes, and by half at most. Where a smaller size takes more a
+    // pixel (flat shapes, whose edges grow denser), the weight foretells the floor, and a flat
+    // GIF's floor may make more than a better quality: its frames' palettes, fewer colours than
+    // the picture has, each merge others, and pixels that stay still change. The 600-frame GIF
+    // of flat shapes at 0.72 of its size made 515 KB at the floor against 491 KB at 41, and its
+    // sticker came out at 0.63 of the size where it fitted at 0.72.
+    if (perPixel > 0 && !m_shared.cancelled)
         m_modelPixels = m_pixels * std::clamp(perPixel / probed.perPixel, 0.5, 1.0);
 }
 

@@ -27,14 +27,15 @@ namespace sticker {
 // the lower ones and the encode they foretell on this one; GIF and APNG their best and their
 // floor at once, each stopped once the other tells it is of no use; and a setting's floor, the
 // last quality it tries, is encoded beside the next setting's first encode (WebP), chosen before
-// the floor's result is known. The model counts a smaller size's pixels by what its first frame
-// takes against the size probed.
+// the floor's result is known. The model counts a smaller size's pixels by what its first frames
+// take against the size probed.
 class SettingSearch
 {
 public:
-    // The first frame of the setting probed, encoded alone at a quality probed: against it,
-    // another size's first frame tells how many bytes a pixel of that size takes.
-    struct FirstFrame
+    // What a pixel of the setting probed made at a quality, foretold from its first frames:
+    // against it, another size's probe at that quality tells how many bytes a pixel of that
+    // size takes.
+    struct Probed
     {
         int quality = -1; // -1: none was probed
         double perPixel = 0;
@@ -47,7 +48,7 @@ public:
         qint64 limit; // 0: none
         const std::atomic<bool> &cancelled;
         SizeModel &model;
-        FirstFrame &probed;
+        Probed &probed;
         QList<Attempt> &attempts;
         std::function<void()> began; // before each full encode that tells its progress
         StickerEncoder::Progress encoding; // how far that encode has got

@@ -117,7 +117,7 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
         if (percent.exchange(now) != now && reports.progress)
             reports.progress(step, now);
     };
-    SettingSearch::FirstFrame probed;
+    SettingSearch::Probed probed;
     const SettingSearch::Shared shared { sticker.format, sticker.limit,    cancelled, model,
                                          probed,         sticker.attempts, began,     encoding };
     // The settings in the order tried: each frame rate at every size, largest first.

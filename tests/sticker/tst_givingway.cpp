@@ -1,4 +1,5 @@
 #include "platform/fonts.h"
+#include "sticker/frameprobe.h"
 #include "sticker/settingsearch.h"
 #include "sticker/stickerencoder.h"
 #include "sticker/stickersearch.h"
@@ -142,15 +143,14 @@ void tst_GivingWay::smallerSizeWeighed_data()
 }
 
 // A smaller size takes other bytes a pixel than the size probed: its first encode is foretold
-// from what its own first frame takes, where that is less than the probes' bytes a pixel.
+// from what its own first frames take, where that is less than the probes' bytes a pixel.
 void tst_GivingWay::smallerSizeWeighed()
 {
     QFETCH(double, probedWeight);
     QFETCH(bool, weighed);
     const std::atomic<bool> cancelled = false;
     const codec::FrameStream frames = streamOf(noise(16, 50));
-    const double framePixels = double(frames.size.width()) * frames.size.height();
-    const double pixels = framePixels * frames.count();
+    const double pixels = double(frames.size.width()) * frames.size.height() * frames.count();
     const auto bytesAt = [&](int quality) {
         return double(StickerEncoder::encode(Format::Gif, frames, quality, cancelled).size());
     };
@@ -162,10 +162,9 @@ void tst_GivingWay::smallerSizeWeighed()
         return probes;
     };
     SizeModel model = probesOf(probedWeight);
-    const double first
-        = StickerEncoder::encodeFirst(Format::Gif, frames, 1, 25, cancelled).size() / framePixels;
-    SettingSearch::FirstFrame probed { 25, probedWeight * first, 1.0 };
     const qint64 limit = qint64(bytesAt(60) / QualityRange::Aim);
+    const double here = FrameProbe(Format::Gif, frames, limit).foretold(25, cancelled) / pixels;
+    SettingSearch::Probed probed { 25, probedWeight * here, 1.0 };
     QList<Attempt> attempts;
     const SettingSearch::Shared shared { Format::Gif, limit,    cancelled, model,
                                          probed,      attempts, {},        {} };
