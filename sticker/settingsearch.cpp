@@ -56,7 +56,7 @@ SettingSearch::Running::~Running()
 // as both lossy ones and a third of a lossy encode: the encode they foretell, were lossless
 // over, begins beside it, and is dropped where lossless turns out to fit.
 //
-// A later setting at another size weighs its pixels by its first frame (see weighPixels()).
+// A later setting at another size weighs its pixels by its first frames (see weighPixels()).
 void SettingSearch::probe()
 {
     const bool webp = m_shared.format == Format::WebP, apng = m_shared.format == Format::Apng;
