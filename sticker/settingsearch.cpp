@@ -17,6 +17,9 @@ namespace {
 constexpr double FarOver = 1.3;
 // Foretold to fit under this share of the limit, an encode gets no second candidate beside it.
 constexpr double Hedged = 0.85;
+// Foretold under this share of the size aimed at, a setting's floor leaves the slope of a
+// palette's files to decide the first encode.
+constexpr double Roomy = 0.7;
 const std::atomic<bool> Telling = true;
 
 } // namespace
@@ -54,9 +57,8 @@ SettingSearch::Running::~Running()
 // and an animated PNG's, the floor (see probeBestAndFloor()). Where the frames are held, every
 // encoder but VP9 probes on both cores. WebP's lossless probe, on the other core, takes as long
 // as both lossy ones and a third of a lossy encode: the encode they foretell, were lossless
-// over, begins beside it, and is dropped where lossless turns out to fit.
-//
-// A later setting at another size weighs its pixels by its first frames (see weighPixels()).
+// over, begins beside it, and is dropped where lossless turns out to fit. A later setting probes
+// its own first frames where they tell more (see weighPixels() and probeTop()).
 void SettingSearch::probe()
 {
     const bool webp = m_shared.format == Format::WebP, apng = m_shared.format == Format::Apng;
@@ -171,6 +173,30 @@ void SettingSearch::weighPixels()
     // sticker came out at 0.63 of the size where it fitted at 0.72.
     if (perPixel > 0 && !m_shared.cancelled)
         m_modelPixels = m_pixels * std::clamp(perPixel / probed.perPixel, 0.5, 1.0);
+}
+
+// Where an animated PNG probed its floor alone, nothing measured how fast its palette's files
+// grow (0.5 % a quality step on the moving gradient, 1.6 % on the cartoon). Where the floor
+// leaves room, the top of the palette's first frames tells whether it fits, then tried first.
+void SettingSearch::probeTop()
+{
+    SizeModel &model = m_shared.model;
+    const bool palette = m_shared.format == Format::Gif || m_shared.format == Format::Apng;
+    if (!palette || m_ahead || m_shared.limit <= 0 || model.slopeMeasured() || m_shared.cancelled)
+        return;
+    const double aimed = QualityRange::Aim * m_shared.limit;
+    const std::optional<double> floorBytes = model.bytesAt(m_floor, m_modelPixels);
+    // Its first frame, whole, takes long: more than a sixth of the frames (the photograph for
+    // iMessage at 5 a second: 4 of 16) take half an encode, more than it may save.
+    if (!floorBytes || *floorBytes > Roomy * aimed || 6 * m_probe.count() > m_frames.count())
+        return;
+    const int top = model.bestApart() ? 99 : 100;
+    const double bytes = m_probe.foretold(top, m_shared.cancelled);
+    if (m_shared.cancelled || bytes <= 0)
+        return;
+    model.add(top, bytes, m_modelPixels, SizeModel::Kind::Probe);
+    if (bytes <= aimed)
+        m_range.tryFirst(top);
 }
 
 // The best quality is not encoded whole where it is foretold far over the limit; else first.
@@ -290,8 +316,10 @@ QByteArray SettingSearch::run()
     if (m_shared.model.isEmpty() && m_shared.limit > 0
         && m_frames.count() >= 2 * FrameProbe::FewestFrames)
         probe();
-    else
+    else {
         weighPixels();
+        probeTop();
+    }
     // Where no lossy WebP is smaller than lossless, lossless alone is tried: where it does not
     // fit, the size or frame rate gives way.
     const bool losslessOnly = m_shared.model.lossyNoSmaller();

@@ -28,7 +28,8 @@ namespace sticker {
 // floor at once, each stopped once the other tells it is of no use; and a setting's floor, the
 // last quality it tries, is encoded beside the next setting's first encode (WebP), chosen before
 // the floor's result is known. The model counts a smaller size's pixels by what its first frames
-// take against the size probed.
+// take against the size probed; a later setting whose palette's slope nothing measured probes
+// the top of the palette, where its floor leaves room.
 class SettingSearch
 {
 public:
@@ -95,6 +96,7 @@ private:
         ~Running();
     };
     void weighPixels();
+    void probeTop();
     void probe();
     void probeBestAndFloor();
     void judgeBest(double best);

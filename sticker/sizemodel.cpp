@@ -91,6 +91,11 @@ std::optional<double> SizeModel::slopeOf(const QList<Point> &points) const
     return std::nullopt;
 }
 
+bool SizeModel::slopeMeasured() const
+{
+    return slopeOf(pointsOf(Kind::Full)) || slopeOf(pointsOf(Kind::Probe));
+}
+
 std::optional<std::pair<QList<SizeModel::Point>, double>> SizeModel::basis() const
 {
     const QList<Point> full = pointsOf(Kind::Full), probes = pointsOf(Kind::Probe);

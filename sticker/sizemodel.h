@@ -39,6 +39,9 @@ public:
     // Whether the best quality is a mode of its own (lossless, every colour kept): that it does
     // not fit says nothing of the quality below.
     bool bestApart() const { return losslessApart(100) || truecolourApart(100); }
+    // Whether two encodes, or two probes, of distinct qualities have told the slope; else it is
+    // the typical one of the format.
+    bool slopeMeasured() const;
 
 private:
     struct Point

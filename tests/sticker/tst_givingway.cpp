@@ -24,6 +24,8 @@ private slots:
     void cancelledGivingWay();
     void smallerSizeWeighed_data();
     void smallerSizeWeighed();
+    void topOfPaletteProbed_data();
+    void topOfPaletteProbed();
 };
 
 // Noise that no setting can squeeze into a few hundred bytes: nothing is made.
@@ -178,6 +180,50 @@ void tst_GivingWay::smallerSizeWeighed()
     QVERIFY2(expected > 35, "the limit leaves room above the floor");
     QCOMPARE(attempts.first().quality, expected);
     QCOMPARE(attempts.first().scale, 0.85);
+}
+
+void tst_GivingWay::topOfPaletteProbed_data()
+{
+    QTest::addColumn<int>("frames");
+    // The floor as the size model knows it (from a setting that gave way), against as made.
+    QTest::addColumn<double>("floorWeight");
+    QTest::addColumn<bool>("topFirst");
+    QTest::newRow("room above the floor") << 32 << 1.0 << true;
+    QTest::newRow("the floor near the limit") << 32 << 1.4 << false;
+    // The probe's first frames would be a quarter of the setting's.
+    QTest::newRow("few frames") << 16 << 1.0 << false;
+}
+
+// At a setting after one that gave way, nothing has told how fast an animated PNG's palette
+// grows its file but the typical slope: where the floor leaves room under the limit, the first
+// frames at the top of the palette tell whether it fits, and it is then the first encode.
+void tst_GivingWay::topOfPaletteProbed()
+{
+    QFETCH(int, frames);
+    QFETCH(double, floorWeight);
+    QFETCH(bool, topFirst);
+    const std::atomic<bool> cancelled = false;
+    const codec::FrameStream stream = streamOf(noise(frames, 50));
+    const double pixels = double(stream.size.width()) * stream.size.height() * stream.count();
+    const auto bytesAt = [&](int quality) {
+        return double(StickerEncoder::encode(Format::Apng, stream, quality, cancelled).size());
+    };
+    const double floor = bytesAt(25), top = bytesAt(99);
+    const qint64 limit = qint64(1.15 * top / QualityRange::Aim);
+    SizeModel model(Format::Apng);
+    model.add(100, 10.0 * limit, pixels, SizeModel::Kind::Probe);
+    model.add(25, floorWeight * floor, pixels);
+    const int typical = QualityRange(25, limit).next(model, pixels);
+    QVERIFY2(typical < 90, "the typical slope foretells the top over the limit");
+    SettingSearch::Probed probed;
+    QList<Attempt> attempts;
+    const SettingSearch::Shared shared { Format::Apng, limit,    cancelled, model,
+                                         probed,       attempts, {},        {} };
+    SettingSearch setting(shared, stream, pixels, 25, 1.0, 40, true);
+    QVERIFY(!setting.run().isEmpty());
+    QCOMPARE(attempts.first().quality, topFirst ? 99 : typical);
+    if (topFirst)
+        QCOMPARE(attempts.size(), 1);
 }
 
 QTEST_MAIN(tst_GivingWay)
