@@ -98,4 +98,23 @@ FrameTiming FrameTiming::atMostEvery(int minMs) const
     return fewer;
 }
 
+QList<double> FrameTiming::changeShares(const QList<double> &addedUp) const
+{
+    if (sources.size() < 2 || addedUp.isEmpty())
+        return {};
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        if (sources[i] < 0 || sources[i] >= addedUp.size()
+            || (i > 0 && sources[i] < sources[i - 1]))
+            return {};
+    }
+    const double first = addedUp[sources.first()], total = addedUp[sources.last()] - first;
+    if (total <= 0)
+        return {};
+    QList<double> shares;
+    shares.reserve(sources.size());
+    for (const int source : sources)
+        shares << (addedUp[source] - first) / total;
+    return shares;
+}
+
 } // namespace sticker

@@ -30,6 +30,10 @@ struct FrameTiming
     // No frame shows shorter than minMs: a frame too short takes the frames after it into its
     // time until it lasts that long. The whole plays as long as before.
     FrameTiming atMostEvery(int minMs) const;
+    // How much of the change from frame to frame the first n frames shown hold, at n - 1, from
+    // the picture's own change added up (see codec::changeAddedUp()); empty where nothing
+    // changes or the sources do not rise (a round played over again).
+    QList<double> changeShares(const QList<double> &addedUp) const;
 };
 
 } // namespace sticker

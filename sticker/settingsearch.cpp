@@ -25,7 +25,8 @@ const std::atomic<bool> Telling = true;
 } // namespace
 
 SettingSearch::SettingSearch(const Shared &shared, const codec::FrameStream &frames, double pixels,
-                             int floor, double scale, int minFrameMs, bool held)
+                             int floor, double scale, int minFrameMs, bool held,
+                             QList<double> changeShares)
     : m_shared(shared)
     , m_frames(frames)
     , m_pixels(pixels)
@@ -34,6 +35,7 @@ SettingSearch::SettingSearch(const Shared &shared, const codec::FrameStream &fra
     , m_scale(scale)
     , m_minFrameMs(minFrameMs)
     , m_held(held)
+    , m_changeShares(std::move(changeShares))
     , m_range(floor, shared.limit)
     , m_probe(shared.format, frames, shared.limit)
 {
@@ -154,10 +156,8 @@ void SettingSearch::probeBestAndFloor()
 }
 
 // A pixel at a smaller size takes other bytes than one at the size probed (a photograph's GIF
-// at 0.72 of the size 0.9 times as many, foretold from probes at the full size): the first
-// frames, probed at the quality probed there, tell how many, in a sixth of a full encode. The
-// first frame alone tells it less well: 0.87 on the photograph, 0.88 on the photograph with a
-// balloon where the whole made 0.93, and its first encode missed the limit by 0.2 %.
+// at 0.72 of the size 0.9 times as many): the first frames, probed at the quality probed there,
+// tell how many, in a sixth of a full encode (the first frame alone told it less well).
 void SettingSearch::weighPixels()
 {
     const Probed &probed = m_shared.probed;
@@ -167,10 +167,9 @@ void SettingSearch::weighPixels()
     const double perPixel = m_probe.foretold(probed.quality, m_shared.cancelled) / m_pixels;
     // Weighed only towards fewer bytes, and by half at most. Where a smaller size takes more a
     // pixel (flat shapes, whose edges grow denser), the weight foretells the floor, and a flat
-    // GIF's floor may make more than a better quality: its frames' palettes, fewer colours than
-    // the picture has, each merge others, and pixels that stay still change. The 600-frame GIF
-    // of flat shapes at 0.72 of its size made 515 KB at the floor against 491 KB at 41, and its
-    // sticker came out at 0.63 of the size where it fitted at 0.72.
+    // GIF's floor may make more than a better quality (its palettes merge colours, and pixels
+    // that stay still change): the 600-frame GIF of flat shapes at 0.72 of its size made 515 KB
+    // at the floor against 491 KB at 41, and came out at 0.63 of the size where 0.72 fits.
     if (perPixel > 0 && !m_shared.cancelled)
         m_modelPixels = m_pixels * std::clamp(perPixel / probed.perPixel, 0.5, 1.0);
 }
@@ -217,6 +216,7 @@ void SettingSearch::encode(Tried &tried, const std::atomic<bool> &stop,
 {
     tried.cap.limit = m_shared.limit;
     tried.cap.total = m_frames.count();
+    tried.cap.changed = m_changeShares;
     StickerEncoder::Progress progress;
     if (m_shared.encoding)
         progress = [this, &telling](double done) {

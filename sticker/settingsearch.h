@@ -55,9 +55,10 @@ public:
         StickerEncoder::Progress encoding; // how far that encode has got
     };
 
-    // pixels: width × height × frames; floor: the lowest quality tried before giving way.
+    // pixels: width × height × frames; floor: the lowest quality tried before giving way;
+    // changeShares: how the frames' change is spread over them (see codec::ByteCap::changed).
     SettingSearch(const Shared &shared, const codec::FrameStream &frames, double pixels, int floor,
-                  double scale, int minFrameMs, bool held);
+                  double scale, int minFrameMs, bool held, QList<double> changeShares = {});
 
     // Told before this setting encodes its floor, the last quality it tries (an encoder of one
     // thread only): the next setting then plans its first encode (see planFirst()).
@@ -123,6 +124,7 @@ private:
     double m_scale;
     int m_minFrameMs;
     bool m_held;
+    QList<double> m_changeShares;
     QualityRange m_range;
     FrameProbe m_probe;
     QByteArray m_best;

@@ -1,6 +1,7 @@
 #include "sticker/stickersearch.h"
 
 #include "codec/animationreader.h"
+#include "codec/framechange.h"
 #include "sticker/paintedframes.h"
 #include "sticker/settingsearch.h"
 #include "sticker/stickerencoder.h"
@@ -94,6 +95,10 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
     PaintedFrames painted(picture, painter, cancelled, held);
     const QList<double> scales = scalesDownTo(m_target.minScaleFor(picture.size));
     const QList<int> frameTimes = frameTimesUpTo(timed, m_target.minFrames);
+    // An encode stopped part way through foretells the whole by how much of the change it holds.
+    const QList<double> change = animated && sticker.limit > 0
+        ? codec::changeAddedUp(picture, cancelled)
+        : QList<double>();
     if (reports.painted) {
         // Painted once for the first encode too, where the frames are held.
         const codec::FrameStream first = painted.at(timed.firstOnly(), scales.first());
@@ -146,9 +151,9 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
             frames.loopCount = m_target.loopCountFor(frames.totalMs());
         // At the last setting any quality will do rather than nothing.
         const int floor = isLast(i) ? 0 : StickerEncoder::floorQuality(sticker.format);
-        return std::make_unique<SettingSearch>(shared, frames, pixels, floor, scale,
-                                               frameTimes[i / scales.size()],
-                                               pixels * 4 <= painted.mostHeld());
+        return std::make_unique<SettingSearch>(
+            shared, frames, pixels, floor, scale, frameTimes[i / scales.size()],
+            pixels * 4 <= painted.mostHeld(), timingAt(i).changeShares(change));
     };
     // The next setting, planned while the floor of the one before was encoded.
     std::unique_ptr<SettingSearch> planned;

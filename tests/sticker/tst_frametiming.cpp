@@ -11,6 +11,8 @@ class tst_FrameTiming : public QObject
 private slots:
     void transforms_data();
     void transforms();
+    void changeShares_data();
+    void changeShares();
 };
 
 enum class Transform { SpedUp, FirstMs, AtMostEvery, FirstOnly, Repeated, AtMostFrames };
@@ -92,6 +94,38 @@ void tst_FrameTiming::transforms()
     QCOMPARE(made.delays, shown);
     if (transform == Transform::AtMostEvery || transform == Transform::AtMostFrames)
         QCOMPARE(made.totalMs(), timing.totalMs()); // the whole plays as long as before
+}
+
+void tst_FrameTiming::changeShares_data()
+{
+    QTest::addColumn<QList<int>>("sources");
+    QTest::addColumn<QList<double>>("addedUp"); // the picture's change, frame by frame
+    QTest::addColumn<QList<double>>("shares");
+    QTest::newRow("every frame") << QList<int> { 0, 1, 2, 3 } << QList<double> { 0, 10, 10, 40 }
+                                 << QList<double> { 0, 0.25, 0.25, 1 };
+    // A frame joined to the next shows the change of both.
+    QTest::newRow("frames joined") << QList<int> { 0, 2, 3 } << QList<double> { 0, 10, 10, 40 }
+                                   << QList<double> { 0, 0.25, 1 };
+    QTest::newRow("from a later frame")
+        << QList<int> { 1, 3 } << QList<double> { 0, 10, 10, 40 } << QList<double> { 0, 1 };
+    // Taken as changing alike: played over again, or not changing at all.
+    QTest::newRow("played over again")
+        << QList<int> { 0, 1, 0, 1 } << QList<double> { 0, 10 } << QList<double> {};
+    QTest::newRow("nothing changes")
+        << QList<int> { 0, 1, 2 } << QList<double> { 0, 0, 0 } << QList<double> {};
+    QTest::newRow("change unknown") << QList<int> { 0, 1 } << QList<double> {} << QList<double> {};
+}
+
+// How much of a sticker's change its first frames hold, from the picture's frames it shows.
+void tst_FrameTiming::changeShares()
+{
+    QFETCH(QList<int>, sources);
+    QFETCH(QList<double>, addedUp);
+    QFETCH(QList<double>, shares);
+    FrameTiming timing;
+    timing.sources = sources;
+    timing.delays = QList<int>(sources.size(), 100);
+    QCOMPARE(timing.changeShares(addedUp), shares);
 }
 
 QTEST_GUILESS_MAIN(tst_FrameTiming)

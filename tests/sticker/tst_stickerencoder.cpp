@@ -1,3 +1,5 @@
+#include "codec/framechange.h"
+#include "sticker/frametiming.h"
 #include "sticker/qualityrange.h"
 #include "sticker/sizemodel.h"
 #include "sticker/stickerencoder.h"
@@ -15,6 +17,8 @@ class tst_StickerEncoder : public QObject
 private slots:
     void stopsPastTheLimit_data();
     void stopsPastTheLimit();
+    void foretoldByChange_data();
+    void foretoldByChange();
     void firstFramesAsInTheWhole();
     void truecolourForetoldApart();
     void stopsWithinAStep();
@@ -69,6 +73,39 @@ void tst_StickerEncoder::stopsPastTheLimit()
     codec::ByteCap under { whole.size() * 21 / 20, 40 };
     QVERIFY(!StickerEncoder::encode(writing, frames, 100, cancelled, &under).isEmpty());
     QVERIFY(!under.stopped());
+}
+
+void tst_StickerEncoder::foretoldByChange_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("GIF") << int(Format::Gif);
+    QTest::newRow("APNG") << int(Format::Apng);
+}
+
+// An animation that changes in its first quarter alone: counted by frames, that quarter foretells
+// the whole four times over the limit, and an encode that fits is stopped; counted by what
+// changes, it goes on.
+void tst_StickerEncoder::foretoldByChange()
+{
+    QFETCH(int, format);
+    const auto writing = Format(format);
+    codec::HeldFrames busyFirst = noise(10, 50);
+    for (int i = 10; i < 40; ++i) {
+        busyFirst.images << busyFirst.images.last();
+        busyFirst.delays << 50;
+    }
+    const codec::FrameStream frames = streamOf(busyFirst);
+    const std::atomic<bool> cancelled = false;
+    const QByteArray whole = StickerEncoder::encode(writing, frames, 100, cancelled);
+    codec::ByteCap byFrames { whole.size() * 21 / 20, 40 };
+    QVERIFY2(StickerEncoder::encode(writing, frames, 100, cancelled, &byFrames).isEmpty(),
+             "counted by frames, the first quarter foretells the whole over");
+    const FrameTiming timing = FrameTiming::of(frames.delays);
+    codec::ByteCap byChange { whole.size() * 21 / 20, 40 };
+    byChange.changed = timing.changeShares(codec::changeAddedUp(frames, cancelled));
+    QCOMPARE(byChange.changed.size(), 40);
+    QCOMPARE(StickerEncoder::encode(writing, frames, 100, cancelled, &byChange), whole);
+    QVERIFY(!byChange.stopped());
 }
 
 // The search foretells a file's size from its first frames encoded alone: they must be encoded as
