@@ -95,10 +95,6 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
     PaintedFrames painted(picture, painter, cancelled, held);
     const QList<double> scales = scalesDownTo(m_target.minScaleFor(picture.size));
     const QList<int> frameTimes = frameTimesUpTo(timed, m_target.minFrames);
-    // An encode stopped part way through foretells the whole by how much of the change it holds.
-    const QList<double> change = animated && sticker.limit > 0
-        ? codec::changeAddedUp(picture, cancelled)
-        : QList<double>();
     if (reports.painted) {
         // Painted once for the first encode too, where the frames are held.
         const codec::FrameStream first = painted.at(timed.firstOnly(), scales.first());
@@ -106,6 +102,11 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
         if (!shown.images.isEmpty())
             reports.painted(shown);
     }
+    // An encode stopped part way through foretells the whole by how much of the change it holds:
+    // counted once the preview shows, as it takes a pass over the picture's frames.
+    const QList<double> change = animated && sticker.limit > 0
+        ? codec::changeAddedUp(picture, cancelled)
+        : QList<double>();
 
     // The bytes per pixel at the floor of the last setting that gave way: a smaller size
     // foretold not to fit even there is passed over.
