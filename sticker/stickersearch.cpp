@@ -147,14 +147,15 @@ Sticker StickerSearch::run(const codec::FrameStream &picture, const std::atomic<
     };
     const auto settingAt = [&](qsizetype i) {
         const double scale = scales[i % scales.size()], pixels = pixelsAt(i);
-        codec::FrameStream frames = painted.at(timingAt(i), scale);
+        const FrameTiming timing = timingAt(i);
+        codec::FrameStream frames = painted.at(timing, scale);
         if (m_target.maxPlays > 0)
             frames.loopCount = m_target.loopCountFor(frames.totalMs());
         // At the last setting any quality will do rather than nothing.
         const int floor = isLast(i) ? 0 : StickerEncoder::floorQuality(sticker.format);
         return std::make_unique<SettingSearch>(
             shared, frames, pixels, floor, scale, frameTimes[i / scales.size()],
-            pixels * 4 <= painted.mostHeld(), timingAt(i).changeShares(change));
+            pixels * 4 <= painted.mostHeld(), timing.changeShares(change));
     };
     // The next setting, planned while the floor of the one before was encoded.
     std::unique_ptr<SettingSearch> planned;
