@@ -64,11 +64,12 @@ void keepShown(const std::vector<uint8_t> &still, const uint8_t *table, uint8_t 
 
 struct GifEncoder::Private
 {
-    Private(QSize size, int loopCount, const QRegion &flat, std::optional<int> maxColours)
+    Private(QSize size, int loopCount, const QRegion &flat, std::optional<int> maxColours,
+            PaletteEffort effort)
         : size(size)
         , loopCount(loopCount)
         , palettes(flat & QRect(QPoint(), size), MinPsnr, MaxMeanDifference,
-                   maxColours.value_or(GifPalettes::MaxColours), !maxColours)
+                   maxColours.value_or(GifPalettes::MaxColours), !maxColours, effort)
     {
     }
 
@@ -243,8 +244,8 @@ struct GifEncoder::Private
 };
 
 GifEncoder::GifEncoder(QSize size, int loopCount, const QRegion &flat,
-                       std::optional<int> maxColours)
-    : d(std::make_unique<Private>(size, loopCount, flat, maxColours))
+                       std::optional<int> maxColours, PaletteEffort effort)
+    : d(std::make_unique<Private>(size, loopCount, flat, maxColours, effort))
 {
 }
 
@@ -354,12 +355,13 @@ qint64 GifEncoder::bytesAtLeast() const
 }
 
 QByteArray GifEncoder::encode(const FrameStream &frames, int maxColours,
-                              const std::atomic<bool> &cancelled, ByteCap *cap)
+                              const std::atomic<bool> &cancelled, ByteCap *cap,
+                              PaletteEffort effort)
 {
     if (frames.isEmpty())
         return {};
     GifEncoder encoder(frames.size, frames.loopCount, {},
-                       std::min(maxColours, int(GifPalettes::MaxColours)));
+                       std::min(maxColours, int(GifPalettes::MaxColours)), effort);
     encoder.expectFrames(frames.count());
     const bool learnt = frames.pass([&](int, const QImage &frame) {
         encoder.addToPalette(frame);

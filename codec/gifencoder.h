@@ -2,6 +2,7 @@
 
 #include "codec/bytecap.h"
 #include "codec/framestream.h"
+#include "codec/quantizer.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -34,9 +35,11 @@ public:
     // their exact colours on every frame. -1 loops forever, 0 plays once. Given maxColours
     // (at most 255: one index stays for transparency), the file has one palette of at most that
     // many colours, for the smallest file; without, frames get palettes of their own where
-    // those show them better (see GifPalettes).
+    // those show them better (see GifPalettes). A rough palette: where only the file's size is
+    // wanted.
     GifEncoder(QSize size, int loopCount, const QRegion &flat = {},
-               std::optional<int> maxColours = std::nullopt);
+               std::optional<int> maxColours = std::nullopt,
+               PaletteEffort effort = PaletteEffort::Careful);
     ~GifEncoder();
 
     // How many frames the first pass is to learn, where known: a long animation's palette is
@@ -54,7 +57,8 @@ public:
     // The frames as a GIF, learnt and written in a pass each; empty if cancelled or failed, or
     // as soon as the file passes cap's limit.
     static QByteArray encode(const FrameStream &frames, int maxColours,
-                             const std::atomic<bool> &cancelled, ByteCap *cap = nullptr);
+                             const std::atomic<bool> &cancelled, ByteCap *cap = nullptr,
+                             PaletteEffort effort = PaletteEffort::Careful);
 
 private:
     bool writeFrame(const QImage &frame, int delayMs);

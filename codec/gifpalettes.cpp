@@ -34,13 +34,13 @@ GifPalette paletteOf(const Quantizer &quantizer)
 } // namespace
 
 GifPalettes::GifPalettes(const QRegion &flat, double minPsnr, double maxMeanDifference,
-                         int maxColours, bool framePalettes)
+                         int maxColours, bool framePalettes, PaletteEffort effort)
     : m_flat(flat)
     , m_maxColours(std::clamp(maxColours, 2, MaxColours))
     , m_framePalettes(framePalettes)
     , m_minPsnr(minPsnr)
     , m_maxMeanDifference(maxMeanDifference)
-    , m_quantizer(m_maxColours, SharedSpeed)
+    , m_quantizer(m_maxColours, Quantizer::speedFor(effort, SharedSpeed))
 {
 }
 

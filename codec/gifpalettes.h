@@ -30,9 +30,11 @@ public:
     // flat is where every frame holds the same few colours (a caption's balloon): those keep
     // their exact colours on every frame. No palette has more than maxColours. Without
     // framePalettes every frame shows in the shared palette: the file then has one table only,
-    // which serves small files better than exact colours do.
+    // which serves small files better than exact colours do. A rough shared palette serves
+    // where only the size of the file is wanted.
     GifPalettes(const QRegion &flat, double minPsnr, double maxMeanDifference,
-                int maxColours = MaxColours, bool framePalettes = true);
+                int maxColours = MaxColours, bool framePalettes = true,
+                PaletteEffort effort = PaletteEffort::Careful);
     GifPalettes(const GifPalettes &) = delete;
     GifPalettes &operator=(const GifPalettes &) = delete;
 

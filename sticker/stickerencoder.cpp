@@ -78,8 +78,8 @@ QImage indexedStill(const QImage &image, int colours, const std::atomic<bool> &c
         : QImage();
 }
 
-// How a palette of fewer colours is made: dithered or not, from which frames, and (an animated
-// PNG's) how carefully.
+// How a palette of fewer colours is made: dithered or not, from which frames (an animated PNG's)
+// and how carefully.
 struct Palette
 {
     float dithering;
@@ -132,8 +132,8 @@ QByteArray write(Format format, const codec::FrameStream &frames, int quality,
     if (frames.isEmpty())
         return {};
     if (format == Format::Gif)
-        return codec::GifEncoder::encode(frames, StickerEncoder::coloursAt(quality), cancelled,
-                                         cap);
+        return codec::GifEncoder::encode(frames, StickerEncoder::coloursAt(quality), cancelled, cap,
+                                         palette.effort);
     if (format == Format::Png) {
         const QImage still = frames.first();
         if (still.isNull())
@@ -203,13 +203,13 @@ QByteArray StickerEncoder::encodeFirst(Format format, const codec::FrameStream &
     // over the whole, as a full encode learns it from every frame. A palette of the first frames
     // alone fits them better than the whole's does; with it (and the first frame dithered as a
     // still), probes foretold the benchmark's animated PNGs from 0.7 to 1.8 times their size,
-    // now within 8 %. An animated PNG's first frame alone gets a rough palette, in a third of
-    // the time or less: its bytes weigh against the growth of the few after it, and a rough one
-    // left the benchmark's stickers foretold a little lower and nearer the limit, 0.1 to 0.3 dB
-    // better. The few frames' own palette stays careful: rough, its noise foretold them 9 %
-    // larger at 32 colours, and lower qualities were chosen. A GIF's palettes stay careful too:
-    // a rough one for its best quality probed a photograph in a third of the time, but foretold
-    // a 600-frame animation of flat shapes so far off that its search took 7 encodes, not 2.
+    // now within 8 %. The first frame alone gets a rough palette, in a third of the time or
+    // less: its bytes weigh against the growth of the few after it, and a rough one left the
+    // benchmark's stickers foretold a little lower and nearer the limit, 0.1 to 0.3 dB better
+    // (a GIF's first frame of the photograph, careful, took half its probe). The few frames'
+    // own palette stays careful: rough, an animated PNG's noise foretold them 9 % larger at 32
+    // colours, and lower qualities were chosen; a GIF's, at its best quality, foretold a
+    // 600-frame animation of flat shapes so far off that its search took 7 encodes, not 2.
     const codec::FrameStream spread = spreadFrames(frames, count);
     const codec::PaletteEffort effort
         = count == 1 ? codec::PaletteEffort::Rough : codec::PaletteEffort::Careful;
